@@ -135,12 +135,12 @@ void TfrmMain::mnuFeedOpenClick() {
 
 void TfrmMain::mnuFeedSaveClick() {
     SelectFeedPage();
-    SaveFeed();
+    SaveFeed(false);
 }
 
 void TfrmMain::mnuFeedSaveAsClick() {
     SelectFeedPage();
-    SaveFeedAs();
+    SaveFeed(true);
 }
 
 void TfrmMain::mnuFeedCloseClick() {
@@ -193,12 +193,12 @@ void TfrmMain::mnuItemDeleteClick() {
 
 void TfrmMain::mnuImageOpenClick() {
     SelectImagePage();
-    OpenImage();
+    OpenImageFile();
 }
 
 void TfrmMain::mnuImageSaveClick() {
     SelectImagePage();
-    SaveImage();
+    SaveImageFile();
 }
 
 void TfrmMain::mnuImageReDownloadClick() {
@@ -368,3 +368,12 @@ void TfrmMain::PrintFeed() {
     printer.setDocName(QString::fromStdString(core::CurrentFeed->Channel->Title));
     document.print(&printer);
 }
+
+// --- Commands of windows still to come ------------------------------------------------
+
+void TfrmMain::UploadFeed() { Reached("UploadFeed"); }
+void TfrmMain::UploadImage() { Reached("UploadImage"); }
+void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
+void TfrmMain::ShowExport() { Reached("ShowExport"); }
+void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
+void TfrmMain::ShowFtpLog() { Reached("ShowFtpLog"); }

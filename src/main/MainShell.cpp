@@ -219,6 +219,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
 }
 
 TfrmMain::~TfrmMain() {
+    FinishImageDownloads();
     // The focused field writes itself now, while the feed still exists; no
     // field may write into the model once the globals are gone.
     CommitField();
@@ -526,7 +527,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     StoreWindowPlace();
-    if (!ExitSequence()) {
+    if (!ConfirmExit()) {
         event->ignore();
         return;
     }

@@ -15,6 +15,7 @@ class TfrmMain;
 }
 namespace feed {
 class TFeed;
+struct TFeedItem;
 }
 class QAction;
 class QLabel;
@@ -75,8 +76,72 @@ public:
     static const char* const kKeyboardShortcutsText;
     static const char* const kMouseShortcutsText;
 
-    // Operations reached by commands whose editors have not landed yet, in call order.
+    // The commands that menus, tool bars and keys reached, in call order.
     QStringList RoutedCalls;
+    void Reached(const QString& operation) { RoutedCalls << operation; }
+
+    // --- The list of known feeds and the open feed's lifecycle (MainLifecycle.cpp) ---
+    void FillFeedList();
+    void OpenCurrentEntry();
+    void SelectFeed();
+    void lstFeedsListBoxClick();
+    void OpenFeed();
+    // Saves the open feed; true when it was written.
+    bool SaveFeed(bool saveAs);
+    void DownloadFeed();
+    void NewFeed();
+    void RemoveFeed();
+    void MoveFeedUp();
+    void MoveFeedDown();
+    void RunWizard();
+    // The exit sequence; false keeps the window open.
+    bool ConfirmExit();
+    void MakeUntitledFeed();
+    // Index of the entry whose file is `path`, ignoring letter case, or -1.
+    int FindFeedEntry(const std::string& path) const;
+    // Checks what RSS requires; true when the calling command may go on.
+    bool ValidateFeed();
+
+    // --- Channel editor (MainChannel.cpp) ---
+    void ShowChannel();
+    void ApplyFeedDefaults();
+
+    // --- Item editor (MainItems.cpp) ---
+    // The item at the selected line of lstItems, or null.
+    feed::TFeedItem* SelectedItem() const;
+    void ShowItemList();
+    void ShowItem();
+    void InsertNewItem();
+    void AddItem();
+    void CloneItem();
+    void DeleteItem();
+    void MoveItemUp();
+    void MoveItemDown();
+
+    // --- Publication dates (MainDates.cpp) ---
+    enum class DateTarget { Feed, Item };
+    // Fills the text field, the picker and the time field of a date from a PubDate text.
+    void ShowPubDate(DateTarget target, const std::string& pubDate);
+    void UpdateAutoPubDate();
+    // Ticks or unticks "Auto Pub Date" and runs its click handler.
+    void SetAutoDate(bool ticked);
+
+    // --- Image page (MainImage.cpp) ---
+    void FillImagePage();
+    void OpenImageFile();
+    void SaveImageFile();
+    void ReDownloadImage();
+    // The scale-down offer; true when a resize was attempted and succeeded.
+    bool OfferScaleDown();
+    void RemoveCropRect();
+    // Waits for background image downloads to end; the window calls it before it goes.
+    void FinishImageDownloads();
+
+    // --- XML source (MainSource.cpp) ---
+    void ViewSource();
+    // Shows a feed that failed to parse for fixing by hand; SourceSaved is set afterwards.
+    void FixSource(feed::TFeed& failed);
+
 
     Ui::TfrmMain* Form() const { return ui.get(); }
     QTimer* StatusGaugeTimer() const { return tmrStatusGuage; }
@@ -147,34 +212,17 @@ private:
     void edtFeedDescriptionMouseDown(QMouseEvent* event);
     void SetMoveEntries(bool visible, const QString& up, const QString& down);
 
-    // Operations of the editing core; each is filled in by the editor that owns it.
-    void NotYet(const QString& operation);
-    void FillFeedList();
-    void NewFeed();
-    void OpenFeed();
-    void SaveFeed();
-    void SaveFeedAs();
-    void RemoveFeed();
-    void DownloadFeed();
+    // Commands that later windows will carry (search, export, preferences, FTP).
     void UploadFeed();
-    void RunWizard();
-    void NewItem();
-    void CloneItem();
-    void DeleteItem();
-    void MoveFeed(int delta);
-    void MoveItem(int delta);
-    void OpenImage();
-    void SaveImage();
-    void ReDownloadImage();
     void UploadImage();
-    void ViewSource();
     void ShowSearch();
     void ShowExport();
     void ShowPreferences();
     void ShowFtpLog();
-    bool OfferScaleDown();
-    void RemoveCropRect();
-    bool ExitSequence();
+    // The menu "&New" of the Item menu: AddItem, then the title to type over.
+    void NewItem();
+    void MoveFeed(int delta);
+    void MoveItem(int delta);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QToolBar* btbFeed = nullptr;

@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, FeedAndItemCommandsSelectTheirPageFirst) {
     Find<QAction>("mnuImageSave")->trigger();
     EXPECT_EQ(form->pgcMain->currentWidget(), form->tabImages);
     EXPECT_EQ(form->pgcImage->currentWidget(), form->tabImagesImage);
-    EXPECT_EQ(window->RoutedCalls, (QStringList{"SaveFeed", "DeleteItem", "SaveImage"}));
+    EXPECT_EQ(window->RoutedCalls, (QStringList{"SaveFeed", "DeleteItem", "SaveImageFile"}));
 }
 
 TEST_F(MainWindowTest, PageChangeSwitchesTheMoveEntries) {
