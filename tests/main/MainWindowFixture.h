@@ -64,6 +64,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
+    // Makes a feed read from XML text the open feed and fills every page from
+    // it, as opening a file does; the feed counts as unchanged.
+    void ShowFeedText(const std::string& xml, const std::string& localFile = "shown.xml") {
+        auto shown = std::make_unique<feed::TFeed>();
+        ASSERT_EQ(shown->LoadFromText(xml), feed::kLoaded) << shown->XmlDoc->ParseErrorMessage;
+        shown->FeedInfo->LocalFile = (folder.Path() / localFile).string();
+        core::CurrentFeed = std::move(shown);
+        window->ShowChannel();
+        window->FillImagePage();
+        window->ShowItemList();
+        core::FeedChanged = false;
+    }
+
     template <typename T>
     T* Find(const char* name) {
         T* found = window->findChild<T*>(name);
