@@ -5,3 +5,4 @@
 
 void TfrmMain::ShowChannel() {}
 void TfrmMain::ApplyFeedDefaults() {}
+void TfrmMain::BindChannelEditor() {}

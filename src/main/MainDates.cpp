@@ -7,3 +7,4 @@
 void TfrmMain::ShowPubDate(DateTarget, const std::string&) {}
 void TfrmMain::UpdateAutoPubDate() {}
 void TfrmMain::SetAutoDate(bool) {}
+void TfrmMain::BindDateControls() {}

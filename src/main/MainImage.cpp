@@ -11,3 +11,4 @@ void TfrmMain::ReDownloadImage() { Reached("ReDownloadImage"); }
 bool TfrmMain::OfferScaleDown() { return false; }
 void TfrmMain::RemoveCropRect() {}
 void TfrmMain::FinishImageDownloads() {}
+void TfrmMain::BindImagePage() {}

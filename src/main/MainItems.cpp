@@ -3,8 +3,22 @@
 #include "core/Globals.h"
 #include "ui_TfrmMain.h"
 
-feed::TFeedItem* TfrmMain::SelectedItem() const { return nullptr; }
-void TfrmMain::ShowItemList() {}
+#include <QListWidget>
+
+feed::TFeedItem* TfrmMain::SelectedItem() const {
+    const int row = ui->lstItems->currentRow();
+    if (!core::CurrentFeed || row < 0) return nullptr;
+    auto& items = core::CurrentFeed->Channel->Items;
+    return row < static_cast<int>(items.size()) ? items[row].get() : nullptr;
+}
+
+void TfrmMain::ShowItemList() {
+    ui->lstItems->clear();
+    QStringList titles;
+    for (const auto& item : core::CurrentFeed->Channel->Items) titles << QString::fromStdString(item->Title);
+    ui->lstItems->addItems(titles);
+    if (!titles.isEmpty()) ui->lstItems->setCurrentRow(0);
+}
 void TfrmMain::ShowItem() {}
 void TfrmMain::InsertNewItem() {}
 void TfrmMain::AddItem() {}
@@ -18,3 +32,4 @@ void TfrmMain::MoveItem(int delta) {
 }
 void TfrmMain::MoveItemUp() {}
 void TfrmMain::MoveItemDown() {}
+void TfrmMain::BindItemEditor() {}

@@ -268,6 +268,11 @@ void TfrmMain::InitMainWindow() {
     // Nothing is chosen until a feed is shown.
     for (QComboBox* combo : {ui->cmbFeedLanguage, ui->cmbFeedSkipHours, ui->cmbFeedSkipDays}) combo->setCurrentIndex(-1);
 
+    BindChannelEditor();
+    BindItemEditor();
+    BindDateControls();
+    BindImagePage();
+
     core::CurrentFeed = std::make_unique<feed::TFeed>();
     core::ScratchFeed = std::make_unique<feed::TFeed>();
 

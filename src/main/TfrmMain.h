@@ -105,6 +105,8 @@ public:
     // --- Channel editor (MainChannel.cpp) ---
     void ShowChannel();
     void ApplyFeedDefaults();
+    // Connects the channel fields to their handlers (window initialisation).
+    void BindChannelEditor();
 
     // --- Item editor (MainItems.cpp) ---
     // The item at the selected line of lstItems, or null.
@@ -117,6 +119,7 @@ public:
     void DeleteItem();
     void MoveItemUp();
     void MoveItemDown();
+    void BindItemEditor();
 
     // --- Publication dates (MainDates.cpp) ---
     enum class DateTarget { Feed, Item };
@@ -125,6 +128,7 @@ public:
     void UpdateAutoPubDate();
     // Ticks or unticks "Auto Pub Date" and runs its click handler.
     void SetAutoDate(bool ticked);
+    void BindDateControls();
 
     // --- Image page (MainImage.cpp) ---
     void FillImagePage();
@@ -136,6 +140,7 @@ public:
     void RemoveCropRect();
     // Waits for background image downloads to end; the window calls it before it goes.
     void FinishImageDownloads();
+    void BindImagePage();
 
     // --- XML source (MainSource.cpp) ---
     void ViewSource();
