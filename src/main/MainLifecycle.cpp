@@ -1,43 +1,572 @@
 // The list of known feeds and every command that opens, creates, saves or
-// forgets the open feed.
+// forgets the open feed. The open feed is always core::CurrentFeed; Open and
+// Download load into core::ScratchFeed and swap it in only when the load
+// succeeds, so a failed command leaves the open feed and its editors alone.
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QSignalBlocker>
+#include <QTabWidget>
 
 #include "TfrmMain.h"
 #include "core/Globals.h"
+#include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
+#include "core/TextHelpers.h"
+#include "feed/FeedModel.h"
+#include "feed/Validation.h"
+#include "feed/net/HttpClient.h"
+#include "feed/text/Dates.h"
+#include "feed/text/TextRoutines.h"
 #include "ui_TfrmMain.h"
+
+namespace {
+
+constexpr const char* kUntitledFile = "untitled.xml";
+constexpr const char* kUntitledTitle = "(untitled)";
+
+const char* const kOpenFilter = "RSS files (*.xml)|*.xml|RSS files (*.rss)|*.rss|All files (*.*)|*.*";
+const char* const kSaveFilter = "RSS files (*.xml)|*.xml|All files (*.*)|*.*";
+
+const char* const kPromptSwitch =
+    "Changes have been made to this feed. Do you want to save them before opening another feed?";
+const char* const kPromptNew =
+    "Changes have been made to this feed. Do you want to save them before creating a new one?";
+const char* const kPromptRemove =
+    "Changes have been made changes to this feed. Do you want to save them before closing it?";
+const char* const kPromptExit = "Changes have been made to this feed. Do you want to save them before exiting?";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The hourglass for the life of the object, also when a step throws.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Disables a widget for the life of the object.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* widget) : widget_(widget) { widget_->setEnabled(false); }
+    ~DisabledWhile() { widget_->setEnabled(true); }
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
+// The folder of a file with a trailing "/".
+std::string FolderOf(const QString& file) { return (QFileInfo(file).absolutePath() + "/").toStdString(); }
+
+// Where a file dialog starts: the remembered folder (relative ones under the
+// program folder) when it exists, else the program folder.
+QString StartFolder(const std::string& remembered) {
+    const QString program = Q(core::ProgramFolder());
+    if (!remembered.empty()) {
+        const QString folder = QDir(program).absoluteFilePath(Q(remembered));
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    return program;
+}
+
+std::vector<std::unique_ptr<feed::TFeedInfo>>& Entries() { return core::Settings->Feeds; }
+
+}  // namespace
+
+// --- The list ----------------------------------------------------------------------
+
+QString TfrmMain::LineText(const feed::TFeedInfo& entry) const {
+    if (entry.LocalFile.empty()) return kUntitledFile;
+    const QString path = Q(entry.LocalFile);
+    return core::Settings->FeedFilenamesOnly ? QFileInfo(path).fileName() : path;
+}
+
+void TfrmMain::SelectLine(int row) {
+    const QSignalBlocker quiet(ui->lstFeeds);
+    ui->lstFeeds->setCurrentRow(row);
+}
+
+void TfrmMain::InsertEntry(int row, std::unique_ptr<feed::TFeedInfo> entry) {
+    const QSignalBlocker quiet(ui->lstFeeds);
+    ui->lstFeeds->insertItem(row, LineText(*entry));
+    Entries().insert(Entries().begin() + row, std::move(entry));
+}
+
+void TfrmMain::RemoveEntry(int row) {
+    if (row < 0 || row >= static_cast<int>(Entries().size())) return;
+    const QSignalBlocker quiet(ui->lstFeeds);
+    delete ui->lstFeeds->takeItem(row);
+    Entries().erase(Entries().begin() + row);
+}
+
+void TfrmMain::RemoveUnsavedSelectedEntry() {
+    const int row = ui->lstFeeds->currentRow();
+    if (row >= 0 && row < static_cast<int>(Entries().size()) && Entries()[row]->LocalFile.empty()) RemoveEntry(row);
+}
+
+int TfrmMain::FindFeedEntry(const std::string& path) const {
+    const QString wanted = Q(path).toLower();
+    for (size_t i = 0; i < Entries().size(); ++i)
+        if (Q(Entries()[i]->LocalFile).toLower() == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+void TfrmMain::BindFeedList() {
+    connect(ui->lstFeeds, &QListWidget::currentRowChanged, this, [this] { lstFeedsListBoxClick(); });
+}
 
 void TfrmMain::FillFeedList() {
     FillingFeedList = true;
-    ui->lstFeeds->clear();
-    for (const auto& entry : core::Settings->Feeds) {
-        const QString path = QString::fromStdString(entry->LocalFile);
-        ui->lstFeeds->addItem(core::Settings->FeedFilenamesOnly ? QFileInfo(path).fileName() : path);
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FillingFeedList};
+
+    {
+        const QSignalBlocker quiet(ui->lstFeeds);
+        ui->lstFeeds->clear();
     }
-    FillingFeedList = false;
+    if (!Entries().empty()) {
+        QStringList lines;
+        for (const auto& entry : Entries()) lines << LineText(*entry);
+        {
+            const QSignalBlocker quiet(ui->lstFeeds);
+            ui->lstFeeds->addItems(lines);
+        }
+        QApplication::processEvents();
+        OpenCurrentEntry();
+    } else {
+        MakeUntitledFeed();
+        ShowChannel();
+        FillImagePage();
+        ShowItemList();
+        core::FeedChanged = false;
+    }
 }
 
-void TfrmMain::OpenCurrentEntry() {}
-void TfrmMain::SelectFeed() {}
-void TfrmMain::lstFeedsListBoxClick() {}
-void TfrmMain::OpenFeed() { Reached("OpenFeed"); }
-bool TfrmMain::SaveFeed(bool) {
-    Reached("SaveFeed");
-    return false;
+// --- Loading -----------------------------------------------------------------------
+
+void TfrmMain::OpenCurrentEntry() {
+    feed::TFeed& current = *core::CurrentFeed;
+    ShowLoadProgress(current);
+    current.Clear();
+
+    const int lines = ui->lstFeeds->count();
+    bool opened = false;
+    bool firstAttempt = false;
+    if (core::CurrentFeedIndex != -1 && core::CurrentFeedIndex < lines) {
+        current.FeedInfo->CopyFrom(*Entries()[core::CurrentFeedIndex]);
+        opened = firstAttempt = current.LoadFromFile() == feed::kLoaded;
+    }
+    // Fall back to the first entry that opens; an entry without a file opens as an empty feed.
+    for (int row = 0; !opened && row < static_cast<int>(Entries().size()); ++row) {
+        SelectLine(row);
+        current.Clear();
+        current.FeedInfo->CopyFrom(*Entries()[row]);
+        opened = current.FeedInfo->LocalFile.empty() || current.LoadFromFile() == feed::kLoaded;
+    }
+    if (!opened) {
+        // Nothing opens: the feed becomes a new untitled one in place.
+        current.FeedInfo->LocalFile = kUntitledFile;
+        current.Channel->Title = kUntitledTitle;
+        ApplyFeedDefaults();
+        InsertEntry(0, std::make_unique<feed::TFeedInfo>());
+        SelectLine(0);
+        current.Channel->PubDate = feed::FormatRfc822Date(feed::Now());
+    }
+    if (firstAttempt) SelectLine(core::CurrentFeedIndex);
+
+    ShowChannel();
+    FillImagePage();
+    ShowItemList();
+    ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+    core::FeedChanged = false;
+    HideLoadProgress();
 }
-void TfrmMain::DownloadFeed() { Reached("DownloadFeed"); }
-void TfrmMain::NewFeed() { Reached("NewFeed"); }
-void TfrmMain::RemoveFeed() { Reached("RemoveFeed"); }
+
+TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, LoadCommand command) {
+    // What a failure leads to when the command does not end at once.
+    const LoadOutcome retry = command == LoadCommand::Download ? LoadOutcome::AskAgain
+                              : command == LoadCommand::Select ? LoadOutcome::Reopen
+                                                               : LoadOutcome::Ended;
+    if (command == LoadCommand::Select && FillingFeedList)
+        return status == feed::kLoaded ? LoadOutcome::Loaded : LoadOutcome::Reopen;
+
+    for (;;) {
+        switch (status) {
+            case feed::kLoaded:
+                return LoadOutcome::Loaded;
+            case feed::kNotRead:
+                if (command == LoadCommand::Select) {
+                    if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+                                            "The file could not be opened. Would you like to remove this "
+                                            "feed from the list?") == TMsgResult::Yes)
+                        RemoveFeed();
+                    return LoadOutcome::Reopen;
+                }
+                dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
+                                    command == LoadCommand::Open ? "The file could not be opened."
+                                                                 : "The file could not be downloaded.");
+                return retry;
+            case feed::kNotXml:
+                dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file is not a RSS/XML file.");
+                return retry;
+            case feed::kUnreadable:
+            case feed::kNotAFeed: {
+                if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+                                        "The file is in an unreadable format. Would you like to try to fix it "
+                                        "manually?") != TMsgResult::Yes)
+                    return retry;
+                core::SourceError = target.XmlDoc->ParseErrorMessage;
+                FixSource(target);
+                // A failed read may have filled part of the model: start the
+                // reload from an empty feed that keeps its entry.
+                const feed::TFeedInfo info = *target.FeedInfo;
+                target.Clear();
+                target.FeedInfo->CopyFrom(info);
+                status = target.LoadFromText(core::SourceText);
+                break;
+            }
+            default:
+                return retry;
+        }
+    }
+}
+
+void TfrmMain::FormatNotices() {
+    feed::TFeed& current = *core::CurrentFeed;
+    if (current.VersionName == "Atom 0.3") {
+        dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
+                            "Atom 0.3 formatted feeds are not fully supported in this release.  Some fields may "
+                            "be unreadable.");
+    } else if (current.VersionName != "RSS 2.0") {
+        dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
+                            "The feed was in " + Q(current.VersionName) +
+                                " format.  It will automatically be upgraded to RSS version 2.0 format when it "
+                                "is saved or uploaded.");
+    }
+    current.Version = "2.0";
+}
+
+bool TfrmMain::SavePrompt(const QString& text, bool clearOnNo) {
+    if (!core::FeedChanged) return true;
+    switch (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNoCancel, text)) {
+        case TMsgResult::Yes:
+            SaveFeed(false);
+            return true;
+        case TMsgResult::No:
+            if (clearOnNo) core::FeedChanged = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- Selecting a feed -------------------------------------------------------------------
+
+void TfrmMain::lstFeedsListBoxClick() {
+    SelectFeed();
+    ui->lstFeeds->setFocus();
+}
+
+void TfrmMain::SelectFeed() {
+    const int row = ui->lstFeeds->currentRow();
+    if (row < 0 || row == core::CurrentFeedIndex || row >= static_cast<int>(Entries().size())) return;
+
+    core::SourceSaved = false;
+    if (!SavePrompt(kPromptSwitch, true)) {
+        SelectLine(core::CurrentFeedIndex);
+        return;
+    }
+
+    const WaitCursor wait;
+    feed::TFeed& current = *core::CurrentFeed;
+    ShowLoadProgress(current);
+    QApplication::processEvents();
+    struct Restore {
+        TfrmMain* window;
+        ~Restore() { window->HideLoadProgress(); }
+    } restore{this};
+    const DisabledWhile disabled(ui->pgcMain);
+
+    feed::TFeedInfo* chosen = Entries()[row].get();
+    current.Clear();
+    current.FeedInfo->CopyFrom(*chosen);
+    // The previous feed is gone from the model now; nothing is left to save.
+    core::FeedChanged = false;
+    const int status = chosen->LocalFile.empty() ? feed::kLoaded : current.LoadFromFile();
+
+    switch (ReportLoad(current, status, LoadCommand::Select)) {
+        case LoadOutcome::Loaded: {
+            core::SourceError.clear();
+            // The untitled or downloaded feed that was open before is forgotten.
+            for (int i = static_cast<int>(Entries().size()) - 1; i >= 0; --i)
+                if (Entries()[i]->LocalFile.empty() && Entries()[i].get() != chosen) RemoveEntry(i);
+            for (int i = 0; i < static_cast<int>(Entries().size()); ++i)
+                if (Entries()[i].get() == chosen) SelectLine(i);
+            QApplication::processEvents();
+            ShowChannel();
+            FillImagePage();
+            ShowItemList();
+            ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+            core::FeedChanged = core::SourceSaved;
+            break;
+        }
+        case LoadOutcome::Reopen:
+            OpenCurrentEntry();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Open, Download, New, Remove --------------------------------------------------------
+
+void TfrmMain::OpenFeed() {
+    Reached("OpenFeed");
+    core::SourceSaved = false;
+    if (!SavePrompt(kPromptSwitch, true)) return;
+
+    const WaitCursor wait;
+    QApplication::processEvents();
+    const QString path = dlgOpen->Execute(StartFolder(core::Settings->LastOpenPath), {}, kOpenFilter, "xml");
+    if (!path.isEmpty()) {
+        feed::TFeed& scratch = *core::ScratchFeed;
+        scratch.Clear();
+        ShowLoadProgress(scratch);
+        scratch.FeedInfo->LocalFile = path.toStdString();
+        const int status = scratch.LoadFromFile();
+        if (ReportLoad(scratch, status, LoadCommand::Open) == LoadOutcome::Loaded) {
+            core::SourceError.clear();
+            core::Settings->LastOpenPath = FolderOf(path);
+            if (core::Settings->LastSavePath.empty()) core::Settings->LastSavePath = core::Settings->LastOpenPath;
+            core::SaveSettings();
+
+            RemoveUnsavedSelectedEntry();
+            core::CurrentFeed = std::move(core::ScratchFeed);
+            core::ScratchFeed = std::make_unique<feed::TFeed>();
+
+            const int found = FindFeedEntry(path.toStdString());
+            if (found == -1) {
+                auto entry = std::make_unique<feed::TFeedInfo>();
+                entry->LocalFile = path.toStdString();
+                InsertEntry(static_cast<int>(Entries().size()), std::move(entry));
+                SelectLine(ui->lstFeeds->count() - 1);
+            } else {
+                // The known entry brings back the feed's address, FTP destinations and defaults.
+                core::CurrentFeed->FeedInfo->CopyFrom(*Entries()[found]);
+                SelectLine(found);
+            }
+            ShowChannel();
+            FillImagePage();
+            ShowItemList();
+            core::FeedChanged = core::SourceSaved;
+            FormatNotices();
+        }
+        HideLoadProgress();
+    }
+    QApplication::processEvents();
+}
+
+void TfrmMain::DownloadFeed() {
+    Reached("DownloadFeed");
+    core::SourceSaved = false;
+    if (!SavePrompt(kPromptSwitch, true)) return;
+
+    QString address = Q(core::CurrentFeed->FeedInfo->RemoteFile);
+    for (;;) {
+        const std::optional<QString> answer = dlgInput->Execute("RSS Feed Download", "URL", address);
+        if (!answer) return;
+        LoadOutcome outcome;
+        {
+            const WaitCursor wait;
+            QApplication::processEvents();
+            const std::string url = feed::NormalizeFeedAddress(answer->toStdString());
+            address = Q(url);
+
+            feed::TFeed& scratch = *core::ScratchFeed;
+            scratch.Clear();
+            ShowLoadProgress(scratch);
+            scratch.FeedInfo->RemoteFile = url;
+            const int status = scratch.LoadFromUrl();
+            outcome = ReportLoad(scratch, status, LoadCommand::Download);
+            if (outcome == LoadOutcome::Loaded) {
+                core::SourceError.clear();
+                if (address.toLower() != Q(core::CurrentFeed->FeedInfo->RemoteFile).toLower()) {
+                    // A new feed: it gets an entry of its own until it is saved.
+                    RemoveUnsavedSelectedEntry();
+                    core::CurrentFeed = std::move(core::ScratchFeed);
+                    core::ScratchFeed = std::make_unique<feed::TFeed>();
+                    auto entry = std::make_unique<feed::TFeedInfo>();
+                    entry->RemoteFile = url;
+                    core::CurrentFeed->FeedInfo->LocalFile = kUntitledFile;
+                    InsertEntry(static_cast<int>(Entries().size()), std::move(entry));
+                    SelectLine(ui->lstFeeds->count() - 1);
+                } else {
+                    // The open feed again: its file, FTP destinations and defaults stay.
+                    scratch.FeedInfo->CopyFrom(*core::CurrentFeed->FeedInfo);
+                    core::CurrentFeed = std::move(core::ScratchFeed);
+                    core::ScratchFeed = std::make_unique<feed::TFeed>();
+                }
+                ShowChannel();
+                ShowItemList();
+                FillImagePage();
+                core::FeedChanged = true;
+                FormatNotices();
+            }
+            HideLoadProgress();
+        }
+        QApplication::processEvents();
+        if (outcome != LoadOutcome::AskAgain) return;
+    }
+}
+
+void TfrmMain::MakeUntitledFeed() {
+    feed::TFeed& current = *core::CurrentFeed;
+    current.Clear();
+    current.FeedInfo->LocalFile = kUntitledFile;
+    current.Channel->Title = kUntitledTitle;
+    ApplyFeedDefaults();
+    InsertEntry(0, std::make_unique<feed::TFeedInfo>());
+    SelectLine(0);
+    ShowChannel();
+    UpdateAutoPubDate();
+    core::FeedChanged = false;
+}
+
+void TfrmMain::NewFeed() {
+    Reached("NewFeed");
+    if (!SavePrompt(kPromptNew, false)) return;
+    RemoveUnsavedSelectedEntry();
+    MakeUntitledFeed();
+    ShowChannel();
+    FillImagePage();
+    ShowItemList();
+    core::FeedChanged = false;
+}
+
+void TfrmMain::RemoveFeed() {
+    Reached("RemoveFeed");
+    QApplication::processEvents();
+    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
+                            "Are you sure you want to remove this feed from your list?") != TMsgResult::Yes)
+        return;
+    if (!SavePrompt(kPromptRemove, true)) return;
+
+    {
+        const WaitCursor wait;
+        QApplication::processEvents();
+        const DisabledWhile disabled(ui->pgcMain);
+        const int row = ui->lstFeeds->currentRow();
+        if (row >= 0) {
+            core::CurrentFeedIndex = row == ui->lstFeeds->count() - 1 ? row - 1 : row;
+            RemoveEntry(row);  // the file stays on disk
+            OpenCurrentEntry();
+        }
+    }
+    QApplication::processEvents();
+}
+
 void TfrmMain::MoveFeed(int delta) {
     Reached(QString("MoveFeed(%1)").arg(delta));
     if (delta < 0) MoveFeedUp();
     else MoveFeedDown();
 }
-void TfrmMain::MoveFeedUp() {}
-void TfrmMain::MoveFeedDown() {}
+
+void TfrmMain::MoveFeedUp() {
+    const int row = ui->lstFeeds->currentRow();
+    if (row <= 0) return;
+    std::swap(Entries()[row], Entries()[row - 1]);
+    {
+        const QSignalBlocker quiet(ui->lstFeeds);
+        ui->lstFeeds->insertItem(row - 1, ui->lstFeeds->takeItem(row));
+    }
+    SelectLine(row - 1);
+    if (core::CurrentFeedIndex == row) core::CurrentFeedIndex = row - 1;
+    else if (core::CurrentFeedIndex == row - 1) core::CurrentFeedIndex = row;
+}
+
+void TfrmMain::MoveFeedDown() {
+    const int row = ui->lstFeeds->currentRow();
+    if (row < 0 || row >= ui->lstFeeds->count() - 1) return;
+    std::swap(Entries()[row], Entries()[row + 1]);
+    {
+        const QSignalBlocker quiet(ui->lstFeeds);
+        ui->lstFeeds->insertItem(row + 1, ui->lstFeeds->takeItem(row));
+    }
+    SelectLine(row + 1);
+    if (core::CurrentFeedIndex == row) core::CurrentFeedIndex = row + 1;
+    else if (core::CurrentFeedIndex == row + 1) core::CurrentFeedIndex = row;
+}
+
+// The feed creation wizard arrives with its own window; until then the
+// command only records that it was reached, and asks nothing.
 void TfrmMain::RunWizard() { Reached("RunWizard"); }
-bool TfrmMain::ConfirmExit() { return true; }
-void TfrmMain::MakeUntitledFeed() {}
-int TfrmMain::FindFeedEntry(const std::string&) const { return -1; }
-bool TfrmMain::ValidateFeed() { return true; }
+
+// --- Saving ---------------------------------------------------------------------------
+
+bool TfrmMain::ValidateFeed() {
+    const std::string problems = feed::FeedValidationProblems(*core::CurrentFeed);
+    if (problems.empty()) return true;
+    return dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo, Q(problems + feed::kValidationQuestion)) ==
+           TMsgResult::Yes;
+}
+
+bool TfrmMain::SaveFeed(bool saveAs) {
+    Reached("SaveFeed");
+    if (!ValidateFeed()) return false;
+
+    const WaitCursor wait;
+    QApplication::processEvents();
+    feed::TFeedInfo& info = *core::CurrentFeed->FeedInfo;
+    QString proposed;
+    if (info.LocalFile != kUntitledFile) proposed = Q(info.LocalFile);
+    else if (!info.RemoteFile.empty()) proposed = Q(core::UrlDocument(info.RemoteFile));
+    else proposed = Q(core::CurrentFeed->Channel->Title);
+
+    const QString local = Q(info.LocalFile).trimmed();
+    bool useDialog = saveAs || local.isEmpty() || local == kUntitledFile;
+    for (;;) {
+        QString target = local;
+        if (useDialog) {
+            QApplication::processEvents();
+            target = dlgSave->Execute(StartFolder(core::Settings->LastSavePath), proposed, kSaveFilter, "xml").trimmed();
+            QApplication::processEvents();
+            if (target.isEmpty()) return false;
+        }
+        const std::string oldFile = info.LocalFile;
+        info.LocalFile = target.toStdString();
+        if (core::CurrentFeed->SaveToFile() == feed::kLoaded) {
+            const int index = core::CurrentFeedIndex;
+            if (index >= 0 && index < static_cast<int>(Entries().size())) {
+                Entries()[index]->CopyFrom(info);
+                ui->lstFeeds->item(index)->setText(LineText(info));
+            }
+            core::FeedChanged = false;
+            core::Settings->LastSavePath = FolderOf(target);
+            core::SaveSettings();
+            return true;
+        }
+        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "Unable to save the file.");
+        info.LocalFile = oldFile;
+        useDialog = true;
+    }
+}
+
+// --- Exit ---------------------------------------------------------------------------------
+
+bool TfrmMain::ConfirmExit() {
+    {
+        const WaitCursor wait;
+        QApplication::processEvents();
+        CommitField();
+    }
+    if (!SavePrompt(kPromptExit, false)) return false;
+    QApplication::processEvents();
+    return true;
+}

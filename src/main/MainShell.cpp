@@ -268,6 +268,7 @@ void TfrmMain::InitMainWindow() {
     // Nothing is chosen until a feed is shown.
     for (QComboBox* combo : {ui->cmbFeedLanguage, ui->cmbFeedSkipHours, ui->cmbFeedSkipDays}) combo->setCurrentIndex(-1);
 
+    BindFeedList();
     BindChannelEditor();
     BindItemEditor();
     BindDateControls();

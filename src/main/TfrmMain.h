@@ -16,6 +16,7 @@ class TfrmMain;
 namespace feed {
 class TFeed;
 struct TFeedItem;
+struct TFeedInfo;
 }
 class QAction;
 class QLabel;
@@ -101,6 +102,24 @@ public:
     int FindFeedEntry(const std::string& path) const;
     // Checks what RSS requires; true when the calling command may go on.
     bool ValidateFeed();
+    // Connects the feed list's selection to SelectFeed (window initialisation).
+    void BindFeedList();
+private:
+    enum class LoadCommand { Open, Download, Select };
+    enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };
+    // Reacts to a load's status as the command requires, the manual fix included.
+    LoadOutcome ReportLoad(feed::TFeed& target, int status, LoadCommand command);
+    // Asks to save a changed feed before a command replaces it; false for Cancel.
+    bool SavePrompt(const QString& text, bool clearOnNo);
+    void FormatNotices();
+    // The feed list, changed without running the selection handler.
+    void SelectLine(int row);
+    void InsertEntry(int row, std::unique_ptr<feed::TFeedInfo> entry);
+    void RemoveEntry(int row);
+    // Removes the entry of the selected line when it has no file.
+    void RemoveUnsavedSelectedEntry();
+    QString LineText(const feed::TFeedInfo& entry) const;
+public:
 
     // --- Channel editor (MainChannel.cpp) ---
     void ShowChannel();

@@ -54,6 +54,16 @@ TMsgResult TMessageDialog::Execute(TMsgKind kind, TMsgButtons buttons, const QSt
     }
 }
 
+// "RSS files (*.xml)|*.xml|All files (*.*)|*.*" as Qt's dialog wants it:
+// "RSS files (*.xml);;All files (*.*)". A filter without "|" is taken as it is.
+static QString QtFilter(const QString& filter) {
+    if (!filter.contains('|')) return filter;
+    const QStringList parts = filter.split('|');
+    QStringList names;
+    for (int i = 0; i < parts.size(); i += 2) names << parts[i];
+    return names.join(";;");
+}
+
 TFileDialog::TFileDialog(QWidget* owner, Mode mode, QString title)
     : QObject(owner), owner_(owner), mode_(mode), title_(std::move(title)) {
     setObjectName(mode == Mode::Open ? "dlgOpen" : "dlgSave");
@@ -69,7 +79,7 @@ QString TFileDialog::Execute(const QString& folder, const QString& fileName, con
     }
     if (gScripted) return {};
 
-    QFileDialog dialog(owner_, title_, folder, filter);
+    QFileDialog dialog(owner_, title_, folder, QtFilter(filter));
     dialog.setAcceptMode(mode_ == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(mode_ == Mode::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);

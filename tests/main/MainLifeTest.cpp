@@ -160,7 +160,10 @@ TEST(StartupWithoutFilesTest, StartsWithDefaultsAndAnEmptyLanguageList) {
     {
         TfrmMain main;
         EXPECT_EQ(main.findChild<QComboBox*>("cmbFeedLanguage")->count(), 0);
-        EXPECT_EQ(main.findChild<QListWidget*>("lstFeeds")->count(), 0);
+        // Nothing to open: the window works on a new untitled feed.
+        auto* feeds = main.findChild<QListWidget*>("lstFeeds");
+        ASSERT_EQ(feeds->count(), 1);
+        EXPECT_EQ(feeds->item(0)->text(), "untitled.xml");
         EXPECT_EQ(core::Settings->LastFtpMode, "pasv");
     }
     EXPECT_TRUE(fs::exists(empty.File("settings")));

@@ -505,6 +505,7 @@ TEST_F(MainWindowTest, PrintBufferEscapesBracesAndBackslashes) {
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
     channel.Title = "C:\\feeds {daily}";
     channel.Description = "<b>News</b>";
+    channel.Items.clear();
     channel.Items.push_back(std::make_unique<feed::TFeedItem>());
     channel.Items.back()->Title = "First";
     channel.Items.back()->Description = "One";
