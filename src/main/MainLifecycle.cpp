@@ -230,6 +230,8 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                 target.Clear();
                 target.FeedInfo->CopyFrom(info);
                 status = target.LoadFromText(core::SourceText);
+                // A feed file needs no XML declaration, so neither does its text fixed by hand.
+                if (status == feed::kNotXml) status = target.LoadFromStream(core::SourceText);
                 break;
             }
             default:
