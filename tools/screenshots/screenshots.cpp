@@ -2,6 +2,7 @@
 // look by eye: run under a real or virtual display, e.g.
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bin/quorvane-screenshots /tmp/shots [skin] [feed.xml]
 // The program folder is the one next to the executable; settings are not written.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
 #include "ui/Application.h"
+#include "ui/DialogSeams.h"
 #include "ui_TfrmMain.h"
 
 namespace {
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
 
     TfrmMain window;
     Ui::TfrmMain* ui = window.Form();
+    if (argc > 3) {
+        // A real feed instead of the sample: opened as the user opens a file.
+        SetDialogsScripted(true);
+        window.dlgOpen->QueueAnswer(QString::fromLocal8Bit(argv[3]));
+        window.OpenFeed();
+        QTest::qWait(1500);  // the channel image arrives in the background
+    }
     for (const QSize size : {QSize(630, 512), QSize(1000, 720)}) {
         window.resize(size);
         window.show();
@@ -65,6 +74,32 @@ int main(int argc, char** argv) {
             ui->pgcMain->setCurrentWidget(p.page);
             p.sub->setCurrentIndex(p.subIndex);
             Save(&window, out, skin.toLower() + "-" + p.name + suffix);
+        }
+    }
+    // The floating panels, opened by their buttons.
+    window.resize(1000, 720);
+    const struct {
+        QWidget* page;
+        QTabWidget* sub;
+        int subIndex;
+        const char* button;
+        const char* name;
+    } panels[] = {
+        {ui->tabFeeds, ui->pgcFeed, 1, "btnFeedCloudValues", "panel-cloud"},
+        {ui->tabFeeds, ui->pgcFeed, 1, "btnFeedTextInputValues", "panel-textinput"},
+        {ui->tabItems, ui->pgcItem, 1, "btnItemEnclosureValues", "panel-enclosure"},
+        {ui->tabItems, ui->pgcItem, 1, "btnItemGuidValues", "panel-guid"},
+        {ui->tabFeeds, ui->pgcFeed, 0, "btnFeedPubDateSwitch", "date-picker"},
+        {ui->tabFeeds, ui->pgcFeed, 0, "btnFeedTimePicker", "time-picker"},
+        {ui->tabItems, ui->pgcItem, 0, "btnItemPubDateSwitch", "item-date-picker"},
+        {ui->tabItems, ui->pgcItem, 0, "btnItemTimePicker", "item-time-picker"},
+    };
+    for (const auto& p : panels) {
+        ui->pgcMain->setCurrentWidget(p.page);
+        p.sub->setCurrentIndex(p.subIndex);
+        if (auto* button = window.findChild<QAbstractButton*>(p.button)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            Save(&window, out, skin.toLower() + "-" + p.name);
         }
     }
     for (QMenu* menu : ui->mbrMain->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
