@@ -148,6 +148,83 @@ public:
     // Ticks or unticks "Auto Pub Date" and runs its click handler.
     void SetAutoDate(bool ticked);
     void BindDateControls();
+    // Sets the channel's or the selected item's date by a smart date rule; a
+    // rule that gives no date leaves the date as it is.
+    void ApplySmartDate(int dateRule, int dateX, int timeRule, DateTarget target);
+    void btnFeedPubDateSwitchClick();
+    void btnFeedSmartDateClick();
+    void edtFeedPubDateExit();
+    void calFeedPubDateEnter();
+    void calFeedPubDateExit();
+    void calFeedPubDateKeyPress(int key);
+    void timFeedPubDateEnter();
+    void timFeedPubDateExit();
+    void timFeedPubDateKeyPress(int key);
+    void timFeedPubDateButtonClick();
+    void spnFeedTimeHourUpButtonClick();
+    void spnFeedTimeHourDownButtonClick();
+    void spnFeedTimeMinuteUpButtonClick();
+    void spnFeedTimeMinuteDownButtonClick();
+    void spnFeedTimeSecondUpButtonClick();
+    void spnFeedTimeSecondDownButtonClick();
+    void spnFeedTimeAmPmUpButtonClick();
+    void spnFeedTimeAmPmDownButtonClick();
+    void edtFeedTimeHourChange();
+    void edtFeedTimeMinuteChange();
+    void edtFeedTimeSecondChange();
+    void EdtFeedTimeAmPmChange();
+    void btnFeedTimeOkClick();
+    void chkFeedAutoDateClick();
+    void btnItemPubDateSwitchClick();
+    void btnItemSmartDateClick();
+    void edtItemPubDateExit();
+    void calItemPubDateEnter();
+    void calItemPubDateExit();
+    void calItemPubDateKeyPress(int key);
+    void timItemPubDateEnter();
+    void timItemPubDateExit();
+    void timItemPubDateKeyPress(int key);
+    void timItemPubDateButtonClick();
+    void spnItemTimeHourUpButtonClick();
+    void spnItemTimeHourDownButtonClick();
+    void spnItemTimeMinuteUpButtonClick();
+    void spnItemTimeMinuteDownButtonClick();
+    void spnItemTimeSecondUpButtonClick();
+    void spnItemTimeSecondDownButtonClick();
+    void spnItemTimeAmPmUpButtonClick();
+    void spnItemTimeAmPmDownButtonClick();
+    void edtItemTimeHourChange();
+    void edtItemTimeMinuteChange();
+    void edtItemTimeSecondChange();
+    void edtItemTimeAmPmChange();
+    void btnItemTimeOkClick();
+
+private:
+    enum class TimePart { Hour, Minute, Second, AmPm };
+    // The PubDate a date control edits: the channel's or the selected item's; null without one.
+    std::string* PubDateOf(DateTarget target) const;
+    // Stores a date text the user made; on a change the feed counts as changed
+    // and the automatic channel date reacts.
+    void StorePubDate(DateTarget target, const std::string& text);
+    void SwitchDateMode(DateTarget target);
+    void SmartDateClick(DateTarget target);
+    void PubDateTextExit(DateTarget target);
+    void PickerEnter(DateTarget target);
+    void PickerExit(DateTarget target);
+    void TimeFieldEnter(DateTarget target);
+    void TimeFieldExit(DateTarget target);
+    void DateKeyPress(DateTarget target, bool timeField, int key);
+    void TimePickerButtonClick(DateTarget target);
+    void StepTimePart(DateTarget target, TimePart part, int step);
+    void TimePartChanged(DateTarget target);
+    void PlaceTimePicker(DateTarget target);
+    // The "Invalid time." box, with the focus back in the time field.
+    void ReportInvalidTime(DateTarget target);
+
+    bool fillingTimePicker_ = false;  // the four parts are being set together
+    bool dateExitBusy_ = false;       // an exit handler of the picker or time field is running
+
+public:
 
     // --- Image page (MainImage.cpp) ---
     void FillImagePage();
