@@ -269,9 +269,12 @@ void TfrmMain::RenderImageView() {
 
 void TfrmMain::LayoutImageView() {
     // The panel starts where the page's left column starts: small, a square as
-    // wide as the feed list; large, the biggest square the page holds.
+    // wide as the feed list; large, a square over the editor pages.
     const QRect column = ui->layImageLeft->geometry();
-    int side = std::min(ui->tabImages->width() - 15, ui->tabImages->height() - 21);
+    // Large: min(page width - 15, page height - 21), but never past the bottom
+    // of the page below the tool bar, so no part of the picture is cut off.
+    int side = std::min({ui->tabImages->width() - 15, ui->tabImages->height() - 21,
+                         ui->tabImages->height() - column.y() - column.x()});
     if (!ImageViewLarge) {
         // A page that is not shown keeps the size it last had; the feed list
         // is measured at the size the pages have now.

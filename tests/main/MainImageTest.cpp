@@ -787,17 +787,23 @@ TEST_F(ImagePageTest, AClickSwitchesTheViewBetweenItsTwoSizes) {
     EXPECT_EQ(form->pnlImage->height(), listWidth);
     EXPECT_FALSE(window->ImageViewLarge);
 
+    // Large: min(page width - 15, page height - 21), held inside the page below the tool bar.
+    auto largeSide = [&] {
+        const QWidget* page = form->tabImages;
+        const QPoint at = form->pnlImage->pos();
+        return std::min({page->width() - 15, page->height() - 21, page->height() - at.y() - at.x()});
+    };
     QTest::mouseClick(form->mcmImage, Qt::LeftButton);
     EXPECT_TRUE(window->ImageViewLarge);
-    const int side = std::min(form->tabImages->width() - 15, form->tabImages->height() - 21);
+    const int side = largeSide();
     EXPECT_EQ(form->pnlImage->size(), QSize(side, side));
+    EXPECT_GT(side, listWidth);
+    EXPECT_LE(form->pnlImage->geometry().bottom(), form->tabImages->height());
 
     // A bigger window keeps the large size.
     window->resize(window->width() + 100, window->height() + 60);
-    ASSERT_TRUE(WaitFor([&] {
-        return form->pnlImage->width() == std::min(form->tabImages->width() - 15, form->tabImages->height() - 21);
-    }));
-    EXPECT_EQ(form->pnlImage->width(), form->pnlImage->height());
+    ASSERT_TRUE(WaitFor([&] { return form->pnlImage->width() > side; }));
+    EXPECT_EQ(form->pnlImage->size(), QSize(largeSide(), largeSide()));
 
     QTest::mouseClick(form->mcmImage, Qt::LeftButton);
     EXPECT_FALSE(window->ImageViewLarge);
