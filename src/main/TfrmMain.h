@@ -237,6 +237,49 @@ public:
     // Waits for background image downloads to end; the window calls it before it goes.
     void FinishImageDownloads();
     void BindImagePage();
+    // The picture of the view as it is, without the crop mark (null when none is shown).
+    QImage Picture() const { return picture_; }
+    // The picture as the view shows it at scale 1.0, the crop mark included.
+    QImage ShownImage() const { return shownImage_; }
+    // The shown picture in a feed image format code (0 GIF, 7 JPEG, 14 PNG),
+    // or an empty text when nothing is shown or it cannot be encoded.
+    std::string EncodeShownImage(uint8_t formatCode) const;
+    // Background image downloads started and not yet ended.
+    int ImageDownloadsRunning() const;
+    bool ImageViewLarge = false;
+    // The crop area of the picture and whether its mark is drawn on the view.
+    QRect CropRect;
+    bool CropRectShown = false;
+
+private:
+    struct ImageDownloads;
+    // Fetches the current image address on a worker thread, one download at a time.
+    static void DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads);
+    void StartImageDownload();
+    void ImageArrived(const std::string& bytes, const std::string& url);
+    void ImageDownloadDone();
+    void ShowPicture(const QImage& picture);
+    void RenderImageView();
+    void LayoutImageView();
+    void ToggleImageViewSize();
+    void ShowImageSize(int width, int height);
+    void StoreTransformed(const QImage& picture);
+    // A field's text into the model when it differs: FeedChanged, the automatic date, then the text.
+    void StoreImageField(std::string& stored, const std::string& text);
+    void edtImageUrlExit();
+    void pgcImageChange();
+    void pgcImageEditorChange();
+    void spnImageCropChange();
+    void btnImageResizeClick();
+    void btnImageRotateClick();
+    void btnImageFlipClick();
+    void btnImageCropClick();
+    QImage picture_;
+    QImage shownImage_;
+    std::shared_ptr<ImageDownloads> imageDownloads_;
+    int imageDownloadsWaited_ = 0;  // downloads whose end the view's hourglass waits for
+
+public:
 
     // --- XML source (MainSource.cpp) ---
     void ViewSource();
