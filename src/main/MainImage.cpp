@@ -42,7 +42,7 @@ struct TfrmMain::ImageDownloads {
 
 namespace {
 
-const char* const kImageFilter = "GIF files (*.gif);;JPEG files (*.jpg);;PNG files (*.png);;All files (*.*)";
+const char* const kImageFilter = "GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|All files (*.*)|*.*";
 
 // The hourglass for the length of a command; the cursor comes back whatever happens.
 class WaitCursor {

@@ -48,7 +48,7 @@ std::string FeedWithImage(const std::string& url) {
            "</channel></rss>";
 }
 
-const char* const kFilter = "GIF files (*.gif);;JPEG files (*.jpg);;PNG files (*.png);;All files (*.*)";
+const char* const kFilter = "GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|All files (*.*)|*.*";
 const char* const kOfferText =
     "The image for this feed is larger than the recommended size. Would you like it automatically scaled down?";
 
