@@ -58,6 +58,26 @@ QString WithPlainLineEnds(QString text) {
     return text;
 }
 
+// The text with every CR LF and CR made a LF, in one pass: replacing them
+// one by one moves the rest of a large text for each line.
+QString WithLineFeeds(const QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar* out = lines.data();
+    const QChar* in = text.constData();
+    const QChar* end = in + text.size();
+    while (in < end) {
+        if (*in == QLatin1Char('\r')) {
+            *out++ = QLatin1Char('\n');
+            if (++in < end && *in == QLatin1Char('\n')) ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
+}
+
 bool IsEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -88,10 +108,7 @@ void TSourceEditor::ShowDocument(std::unique_ptr<QTextDocument> document) {
 
 void TSourceEditor::ShowPlainText(const QString& text, bool colour) {
     auto document = NewDocument();
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    document->setPlainText(lines);
+    document->setPlainText(WithLineFeeds(text));
     colouring_ = colour;
     TakeDocument(std::move(document));
 }
