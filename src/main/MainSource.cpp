@@ -1,6 +1,7 @@
 // The way into the XML source window: viewing the open feed's XML and fixing
 // a feed that failed to parse.
 #include <QApplication>
+#include <QScopeGuard>
 #include <memory>
 
 #include "TfrmMain.h"
@@ -43,6 +44,11 @@ TfrmSource* TfrmMain::SourceWindow() {
 
 void TfrmMain::ViewSource() {
     Reached("ViewSource");
+    // Messages run while the source is rendered and parsed; a second View
+    // Source reached meanwhile would show the window inside its own showing.
+    if (viewingSource_) return;
+    viewingSource_ = true;
+    const auto done = qScopeGuard([this] { viewingSource_ = false; });
     CommitField();
     core::SourceError.clear();
     core::CurrentFeed->BuildXml();

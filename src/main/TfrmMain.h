@@ -150,6 +150,8 @@ public:
     class TfrmSource* SourceWindow();
 private:
     class TfrmSource* frmSource_ = nullptr;
+    // ViewSource is under way (its rendering and parsing let messages run).
+    bool viewingSource_ = false;
 public:
 
 

@@ -177,6 +177,21 @@ TEST_F(MainSourceTest, ClosingWithoutSavingLeavesTheFeed) {
     EXPECT_TRUE(window->dlgMessage->shown.empty());
 }
 
+TEST_F(MainSourceTest, ViewSourceReachedDuringItsShowingDoesNothing) {
+    Script([this](TfrmSource& shown) {
+        window->RoutedCalls.clear();
+        Find<QAction>("mnuViewSource")->trigger();
+        EXPECT_EQ(window->RoutedCalls, QStringList{"ViewSource"});
+        shown.close();
+    });
+    window->ViewSource();
+    EXPECT_EQ(showings, 1);
+    EXPECT_EQ(source->ModalShowings, 1);
+
+    window->ViewSource();
+    EXPECT_EQ(showings, 2) << "the next View Source shows the window again";
+}
+
 // An end tag taken out of the channel title: the parser finds the channel's
 // end tag where the title's should be.
 void BreakTitle(TfrmSource& shown) {
@@ -187,6 +202,7 @@ void BreakTitle(TfrmSource& shown) {
 TEST_F(MainSourceTest, BrokenEditAnsweredNoKeepsTheFeedExactlyAsItWas) {
     core::FeedChanged = true;
     const feed::TFeed* before = core::CurrentFeed.get();
+    const std::string written = WrittenXml(*core::CurrentFeed);
     Script(BreakTitle);
     window->dlgMessage->QueueAnswer(TMsgResult::No);
 
@@ -198,8 +214,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredNoKeepsTheFeedExactlyAsItWas) {
     EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
     EXPECT_EQ(window->dlgMessage->shown[0].Text, kNotValidQuestion);
     EXPECT_EQ(core::CurrentFeed.get(), before);
-    EXPECT_EQ(core::CurrentFeed->Channel->Title, "Old title");
-    EXPECT_EQ(core::CurrentFeed->Channel->Items.size(), 2u);
+    EXPECT_EQ(WrittenXml(*core::CurrentFeed), written);
     EXPECT_TRUE(core::FeedChanged);
     ExpectWindowRestored();
 }
