@@ -1,8 +1,107 @@
 // The way into the XML source window: viewing the open feed's XML and fixing
 // a feed that failed to parse.
+#include <QApplication>
+#include <QScopeGuard>
+#include <memory>
+
 #include "TfrmMain.h"
+#include "TfrmSource.h"
 #include "core/Globals.h"
+#include "feed/FeedModel.h"
 #include "ui_TfrmMain.h"
 
-void TfrmMain::ViewSource() { Reached("ViewSource"); }
-void TfrmMain::FixSource(feed::TFeed&) {}
+namespace {
+
+const char* const kNotValidQuestion =
+    "The source document is not in a valid RSS/XML format. Would you like to edit it again "
+    "(otherwise it will revert back to its original version)?";
+
+// The hourglass and a disabled page control while the edited text is parsed;
+// both come back whatever happens.
+class ParseGuard {
+public:
+    explicit ParseGuard(QWidget* pages) : pages_(pages) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        pages_->setEnabled(false);
+    }
+    ~ParseGuard() {
+        pages_->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    ParseGuard(const ParseGuard&) = delete;
+    ParseGuard& operator=(const ParseGuard&) = delete;
+
+private:
+    QWidget* pages_;
+};
+
+}  // namespace
+
+TfrmSource* TfrmMain::SourceWindow() {
+    if (!frmSource_) frmSource_ = new TfrmSource(this);
+    return frmSource_;
+}
+
+void TfrmMain::ViewSource() {
+    Reached("ViewSource");
+    // Messages run while the source is rendered and parsed; a second View
+    // Source reached meanwhile would show the window inside its own showing.
+    if (viewingSource_) return;
+    viewingSource_ = true;
+    const auto done = qScopeGuard([this] { viewingSource_ = false; });
+    CommitField();
+    core::SourceError.clear();
+    core::CurrentFeed->BuildXml();
+    core::SourceText = core::CurrentFeed->XmlDoc->WriteToString(feed::XmlLayout::Compact);
+    core::RawSourceText = core::CurrentFeed->XmlDoc->RawSource;
+
+    // Until the edited text parses, or the user gives up on it.
+    for (;;) {
+        core::SourceSaved = false;
+        SourceWindow()->ShowModal();
+        QApplication::processEvents();
+        if (!core::SourceSaved) return;
+
+        auto parsed = std::make_unique<feed::TFeed>();
+        feed::LoadStatus status = feed::kUnexpected;
+        {
+            ParseGuard guard(ui->pgcMain);
+            ShowLoadProgress(*parsed);
+            parsed->XmlDoc->RawSource = core::CurrentFeed->XmlDoc->RawSource;
+            try {
+                status = parsed->LoadFromStream(core::SourceText);
+            } catch (...) {
+                status = feed::kUnexpected;
+            }
+            HideLoadProgress();
+        }
+
+        if (status != feed::kLoaded) {
+            if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo, QString::fromUtf8(kNotValidQuestion)) !=
+                TMsgResult::Yes)
+                return;  // the open feed stays exactly as it was
+            core::SourceError = parsed->XmlDoc->ParseErrorMessage;
+            continue;
+        }
+
+        // The edited feed takes the open one's place: its file, export and
+        // upload settings come along, its changed state stays as it was.
+        const bool changed = core::FeedChanged;
+        parsed->FeedInfo->CopyFrom(*core::CurrentFeed->FeedInfo);
+        core::CurrentFeed = std::move(parsed);
+        ShowChannel();
+        FillImagePage();
+        ShowItemList();
+        core::SourceError.clear();
+        core::FeedChanged = changed;
+        return;
+    }
+}
+
+void TfrmMain::FixSource(feed::TFeed& failed) {
+    core::SourceText = failed.XmlDoc->RawSource;
+    core::RawSourceText = failed.XmlDoc->RawSource;
+    SourceWindow()->ShowModal();
+    QApplication::processEvents();
+    core::SourceSaved = true;
+}

@@ -285,6 +285,13 @@ public:
     void ViewSource();
     // Shows a feed that failed to parse for fixing by hand; SourceSaved is set afterwards.
     void FixSource(feed::TFeed& failed);
+    // The XML source window, created with this window as its owner on first use.
+    class TfrmSource* SourceWindow();
+private:
+    class TfrmSource* frmSource_ = nullptr;
+    // ViewSource is under way (its rendering and parsing let messages run).
+    bool viewingSource_ = false;
+public:
 
 
     Ui::TfrmMain* Form() const { return ui.get(); }

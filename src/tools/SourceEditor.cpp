@@ -1,0 +1,318 @@
+#include "SourceEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <array>
+
+#include "core/PasteCleanup.h"
+
+namespace {
+
+// The colour table of the coloured rich view: 1 red (item), 2 green (image),
+// 3 navy (any other tag), 4 maroon (rss), 5 purple (channel).
+constexpr int kNavy = 3;
+
+const QTextCharFormat& TagFormat(int colour) {
+    static const std::array<QTextCharFormat, 6> formats = [] {
+        const std::array<QColor, 6> colours = {QColor(), QColor(255, 0, 0), QColor(0, 255, 0),
+                                               QColor(0, 0, 128), QColor(128, 0, 0), QColor(128, 0, 128)};
+        std::array<QTextCharFormat, 6> made;
+        for (size_t i = 1; i < made.size(); ++i) {
+            made[i].setFontWeight(QFont::Bold);
+            made[i].setForeground(colours[i]);
+        }
+        return made;
+    }();
+    return formats[colour > 0 && colour < 6 ? static_cast<size_t>(colour) : kNavy];
+}
+
+// The colour of a tag whose text after the "<" is `rest`, decided where the
+// tag opens, exactly as the rich view decides it.
+int TagColour(QStringView rest) {
+    const auto starts = [rest](const char16_t* prefix) { return rest.startsWith(QStringView(prefix)); };
+    if (starts(u"item>") || starts(u"/item>")) return 1;
+    if (starts(u"image>") || starts(u"/image>")) return 2;
+    if (starts(u"channel>") || starts(u"/channel>")) return 5;
+    if (starts(u"rss") || starts(u"/rss")) return 4;
+    return kNavy;
+}
+
+// The text document starts a new line at these as well as at CR and LF, so
+// they are line ends of pasted text too.
+QString WithPlainLineEnds(QString text) {
+    for (const char16_t separator : {u'\u2028', u'\u2029', u'\ufdd0', u'\ufdd1'})
+        text.replace(QChar(separator), QLatin1Char('\n'));
+    return text;
+}
+
+// The text with every CR LF and CR made a LF, in one pass: replacing them
+// one by one moves the rest of a large text for each line.
+QString WithLineFeeds(const QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar* out = lines.data();
+    const QChar* in = text.constData();
+    const QChar* end = in + text.size();
+    while (in < end) {
+        if (*in == QLatin1Char('\r')) {
+            *out++ = QLatin1Char('\n');
+            if (++in < end && *in == QLatin1Char('\n')) ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
+}
+
+bool IsEnterKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    CreatePopupMenu();
+    TakeDocument(NewDocument());
+}
+
+TSourceEditor::~TSourceEditor() = default;
+
+std::unique_ptr<QTextDocument> TSourceEditor::NewDocument() const {
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(font());
+    return document;
+}
+
+void TSourceEditor::ShowDocument(std::unique_ptr<QTextDocument> document) {
+    colouring_ = false;
+    TakeDocument(std::move(document));
+}
+
+void TSourceEditor::ShowPlainText(const QString& text, bool colour) {
+    auto document = NewDocument();
+    document->setPlainText(WithLineFeeds(text));
+    colouring_ = colour;
+    TakeDocument(std::move(document));
+}
+
+// The document is laid out only now, by the plain-text layout, which lays
+// out a block when it is shown; a rich layout would lay out all of it.
+void TSourceEditor::TakeDocument(std::unique_ptr<QTextDocument> document) {
+    QTextDocument* previous = this->document();
+    QTextDocument* taken = document.release();
+    taken->setParent(this);
+    taken->setDocumentLayout(new QPlainTextDocumentLayout(taken));
+    taken->clearUndoRedoStacks();
+    taken->setModified(false);
+    generation_ = 0;
+    setDocument(taken);
+    connect(taken, &QTextDocument::contentsChange, this, [this](int, int, int) { ++generation_; });
+    if (previous && previous != taken && previous->parent() == this) delete previous;
+}
+
+QString TSourceEditor::Text() const {
+    QString text;
+    text.reserve(document()->characterCount() + document()->blockCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin()) text += QStringLiteral("\r\n");
+        text += block.text();
+    }
+    // A line break inside a paragraph is a line end of the text too.
+    if (text.contains(QChar::LineSeparator)) text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+QTextCharFormat TSourceEditor::ShownFormat(int position) {
+    const QTextBlock block = document()->findBlock(position);
+    QTextCharFormat format;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().contains(position)) {
+            format = it.fragment().charFormat();
+            break;
+        }
+    }
+    if (colouring_ && block.isValid()) {
+        TagState state = StateBefore(block);
+        ColourBlock(block, state);
+        const int offset = position - block.position();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (offset >= range.start && offset < range.start + range.length) format.merge(range.format);
+    }
+    return format;
+}
+
+// --- Colouring plain text --------------------------------------------------------------
+
+// A ">" ends any tag; the first "<" after the last ">" opens one, and the
+// "<"s after it belong to that tag.
+TSourceEditor::TagState TSourceEditor::StateBefore(const QTextBlock& block) const {
+    QTextBlock start = document()->firstBlock();
+    int from = 0;
+    for (QTextBlock previous = block.previous(); previous.isValid(); previous = previous.previous()) {
+        const int closing = previous.text().lastIndexOf(QLatin1Char('>'));
+        if (closing >= 0) {
+            start = previous;
+            from = closing + 1;
+            break;
+        }
+    }
+    TagState state;
+    for (QTextBlock scanned = start; scanned.isValid() && scanned != block; scanned = scanned.next(), from = 0) {
+        const QString text = scanned.text();
+        const int opening = text.indexOf(QLatin1Char('<'), from);
+        if (opening >= 0) {
+            state.Open = true;
+            state.Colour = TagColour(QStringView(text).mid(opening + 1));
+            break;
+        }
+    }
+    return state;
+}
+
+void TSourceEditor::ColourBlock(const QTextBlock& block, TagState& state) {
+    const QString text = block.text();
+    const int length = static_cast<int>(text.size());
+    QList<QTextLayout::FormatRange> ranges;
+    int tagStart = 0;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (!state.Open) {
+            if (c == QLatin1Char('<')) {
+                state.Open = true;
+                state.Colour = TagColour(QStringView(text).mid(i + 1));
+                tagStart = i;
+            }
+        } else if (c == QLatin1Char('>')) {
+            ranges.append({tagStart, i + 1 - tagStart, TagFormat(state.Colour)});
+            state.Open = false;
+        }
+    }
+    if (state.Open && length > tagStart) ranges.append({tagStart, length - tagStart, TagFormat(state.Colour)});
+
+    if (block.userState() == generation_) return;
+    QTextBlock coloured = block;
+    coloured.layout()->setFormats(ranges);
+    coloured.setUserState(generation_);
+    // Lays the block out again with its new formats; this changes no text.
+    document()->markContentsDirty(block.position(), block.length());
+}
+
+void TSourceEditor::ColourVisibleBlocks() {
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid()) return;
+    TagState state = StateBefore(block);
+    qreal top = contentOffset().y();
+    const qreal bottom = viewport()->rect().bottom();
+    while (block.isValid() && top <= bottom) {
+        ColourBlock(block, state);
+        top += blockBoundingRect(block).height();
+        block = block.next();
+    }
+}
+
+void TSourceEditor::paintEvent(QPaintEvent* event) {
+    if (colouring_) ColourVisibleBlocks();
+    QPlainTextEdit::paintEvent(event);
+}
+
+// --- Keys and pastes ------------------------------------------------------------------
+
+void TSourceEditor::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter ends the line as Enter does, never with a soft line break.
+    if (IsEnterKey(event) && (event->modifiers() & Qt::ShiftModifier) && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!isReadOnly()) {
+            QTextCursor cursor = textCursor();
+            cursor.insertBlock();
+            setTextCursor(cursor);
+            ensureCursorVisible();
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool TSourceEditor::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText() && !isReadOnly();
+}
+
+// Every paste (keys, pop-up, drag and drop) lands cleaned: break tags that
+// end a line and raw line ends of any kind become CR LF line ends.
+void TSourceEditor::insertFromMimeData(const QMimeData* source) {
+    if (!canInsertFromMimeData(source)) return;
+    const QString pasted = source->text();
+    if (pasted.isEmpty()) return;
+    const QString cleaned = QString::fromStdString(
+        core::CleanPasteText(WithPlainLineEnds(pasted).toStdString(), core::PasteMode::MultiLine));
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(cleaned);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// --- Edit pop-up ----------------------------------------------------------------------
+
+void TSourceEditor::CreatePopupMenu() {
+    pumSource = new QMenu(this);
+    pumSource->setObjectName(QStringLiteral("pumSource"));
+    const auto addEntry = [this](const char* name, const QString& text, auto act) {
+        QAction* action = pumSource->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, act] {
+            setFocus(Qt::OtherFocusReason);
+            act();
+        });
+    };
+    addEntry("mnuUndo", QStringLiteral("Undo"), [this] { undo(); });
+    pumSource->addSeparator();
+    addEntry("mnuCut", QStringLiteral("Cut"), [this] { cut(); });
+    addEntry("mnuCopy", QStringLiteral("Copy"), [this] { copy(); });
+    addEntry("mnuPaste", QStringLiteral("Paste"), [this] { paste(); });
+    addEntry("mnuDelete", QStringLiteral("Delete"), [this] {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    });
+    pumSource->addSeparator();
+    addEntry("mnuSelectAll", QStringLiteral("Select All"), [this] { selectAll(); });
+    connect(pumSource, &QMenu::aboutToShow, this, &TSourceEditor::UpdatePopupMenu);
+}
+
+void TSourceEditor::UpdatePopupMenu() {
+    const bool editable = !isReadOnly();
+    const bool selection = textCursor().hasSelection();
+    const auto enable = [this](const char* name, bool enabled) {
+        if (QAction* action = pumSource->findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(enabled);
+    };
+    enable("mnuUndo", editable && document()->isUndoAvailable());
+    enable("mnuCut", editable && selection);
+    enable("mnuCopy", selection);
+    enable("mnuDelete", editable && selection);
+    enable("mnuPaste", editable && !QApplication::clipboard()->text().isEmpty());
+    enable("mnuSelectAll", !document()->isEmpty());
+}
+
+void TSourceEditor::contextMenuEvent(QContextMenuEvent* event) {
+    pumSource->popup(event->globalPos());
+    event->accept();
+}

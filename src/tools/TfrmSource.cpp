@@ -1,0 +1,291 @@
+#include "TfrmSource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+
+#include "SourceEditor.h"
+#include "core/Globals.h"
+#include "core/ProgramSettings.h"
+#include "core/TextHelpers.h"
+#include "feed/xml/RepairTags.h"
+#include "ui/RtfDocument.h"
+#include "ui_TfrmSource.h"
+
+namespace {
+
+const char* const kSavePrompt =
+    "Changes have been made to the feed's source. Do you want to save them before closing?";
+
+// The hourglass for the length of a command; the cursor comes back whatever happens.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Marks the window's own changes of the editor, which are no edits.
+class Rendering {
+public:
+    explicit Rendering(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~Rendering() { flag_ = previous_; }
+    Rendering(const Rendering&) = delete;
+    Rendering& operator=(const Rendering&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+QIcon Glyph(const char* name) { return QIcon(QStringLiteral(":/icons/") + QLatin1String(name)); }
+
+}  // namespace
+
+TfrmSource::TfrmSource(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmSource>()) {
+    ui->setupUi(this);
+    dlgMessage = new TMessageDialog(this);
+    dlgPrint = new TPrintDialog(this);
+
+    ui->mnuFileReload->setIcon(Glyph("edit-undo"));
+    ui->mnuFileSave->setIcon(Glyph("feed-save"));
+    ui->mnuFilePrint->setIcon(Glyph("feed-print"));
+    ui->mnuFileExit->setIcon(Glyph("exit"));
+    connect(ui->mnuFileReload, &QAction::triggered, this, &TfrmSource::mnuFileReloadClick);
+    connect(ui->mnuFileSave, &QAction::triggered, this, &TfrmSource::mnuFileSaveClick);
+    connect(ui->mnuFilePrint, &QAction::triggered, this, &TfrmSource::mnuFilePrintClick);
+    connect(ui->mnuFileExit, &QAction::triggered, this, &TfrmSource::mnuFileExitClick);
+    connect(ui->mnuViewReformat, &QAction::triggered, this, &TfrmSource::mnuViewReformatClick);
+    connect(ui->mnuViewColorized, &QAction::triggered, this, &TfrmSource::mnuViewColorizedClick);
+    connect(ui->mnuViewPlain, &QAction::triggered, this, &TfrmSource::mnuViewPlainClick);
+    connect(ui->mnuViewError, &QAction::triggered, this, &TfrmSource::mnuViewErrorClick);
+    CreateToolBar();
+
+    connect(ui->redSource, &QPlainTextEdit::textChanged, this, &TfrmSource::redSourceChange);
+}
+
+TfrmSource::~TfrmSource() = default;
+
+TSourceEditor* TfrmSource::Editor() const { return ui->redSource; }
+
+void TfrmSource::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("tbrSource"));
+    bar->setIconSize(QSize(22, 22));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto button = [this, bar](const char* name, const char* glyph, const char* caption, void (TfrmSource::*onClick)()) {
+        QAction* action = bar->addAction(Glyph(glyph), QString::fromUtf8(caption));
+        connect(action, &QAction::triggered, this, onClick);
+        auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    btnSave = button("btnSave", "feed-save", "Save and Close", &TfrmSource::mnuFileSaveClick);
+    btnExit = button("btnExit", "exit", "Close", &TfrmSource::mnuFileExitClick);
+    btnReload = button("btnReload", "edit-undo", "Reload Source", &TfrmSource::mnuFileReloadClick);
+    btnPrint = button("btnPrint", "feed-print", "Print", &TfrmSource::mnuFilePrintClick);
+}
+
+// --- Showing ---------------------------------------------------------------------------
+
+void TfrmSource::ShowModal() {
+    ++ModalShowings;
+    QEventLoop loop;
+    connect(this, &TfrmSource::Hidden, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    if (ModalScript || DialogsScripted()) {
+        QTimer::singleShot(0, &loop, [this] {
+            if (ModalScript) ModalScript(*this);
+            if (isVisible()) hide();
+        });
+    }
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    setWindowModality(Qt::NonModal);
+}
+
+void TfrmSource::showEvent(QShowEvent* event) {
+    // Coming back from the minimised state is no new showing.
+    if (!event->spontaneous()) FormShow();
+    QMainWindow::showEvent(event);
+}
+
+void TfrmSource::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) emit Hidden();
+}
+
+void TfrmSource::FormShow() {
+    {
+        Rendering rendering(rendering_);
+        WaitCursor wait;
+        if (!ShowXml(core::IndentXml(core::SourceText), true)) ShowFallback();
+    }
+    PlaceWindow();
+    const bool hasRaw = !core::RawSourceText.empty();
+    ui->pgcSource->setTabVisible(ui->pgcSource->indexOf(ui->tabRaw), hasRaw);
+    if (hasRaw) ui->redRaw->setPlainText(QString::fromStdString(core::RawSourceText));
+    else ui->redRaw->clear();
+    SourceChanged = false;
+    errorShown_ = false;
+    ui->mnuViewError->setVisible(false);
+    ui->pgcSource->setCurrentWidget(ui->tabSource);
+    ui->redSource->setFocus(Qt::OtherFocusReason);
+    // A window shown again while it still counts as the active one gets no
+    // new activation; it reports its error all the same.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && QApplication::activeWindow() == this) FormActivate();
+    });
+}
+
+void TfrmSource::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+// Once per showing: the error box takes the activation away, and coming back
+// from it must not show it again.
+void TfrmSource::FormActivate() {
+    if (errorShown_ || core::SourceError.empty()) return;
+    errorShown_ = true;
+    ui->mnuViewError->setVisible(true);
+    ShowSourceError();
+}
+
+void TfrmSource::ShowSourceError() {
+    if (core::SourceError.empty()) return;
+    dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, QString::fromStdString(core::SourceError));
+}
+
+void TfrmSource::PlaceWindow() {
+    const core::TWindowPlace& place = core::Settings->Place("source");
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
+        place.Left + place.Width <= area.width()) {
+        resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
+        move(place.Left, place.Top);
+    }
+}
+
+void TfrmSource::StoreWindowPlace() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    core::TWindowPlace& place = core::Settings->Place("source");
+    place.Top = y();
+    place.Left = x();
+    place.Height = height();
+    place.Width = width();
+}
+
+// --- Rendering -------------------------------------------------------------------------
+
+bool TfrmSource::ShowXml(const std::string& xml, bool colour) {
+    try {
+        if (xml.size() >= LargeSourceSize) {
+            ui->redSource->ShowPlainText(QString::fromStdString(xml), colour);
+            return true;
+        }
+        // Built apart from the editor: a document that is not shown is
+        // filled many times faster.
+        std::unique_ptr<QTextDocument> document = ui->redSource->NewDocument();
+        if (!ui::LoadRtfIntoDocument(core::XmlToRtf(xml, colour), *document)) return false;
+        ui->redSource->ShowDocument(std::move(document));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TfrmSource::ShowFallback() {
+    ui->redSource->ShowPlainText(QString::fromStdString(core::IndentXml(core::SourceText)), false);
+}
+
+void TfrmSource::ApplyView(bool reformat, bool colour) {
+    const bool changed = SourceChanged;
+    {
+        Rendering rendering(rendering_);
+        WaitCursor wait;
+        std::string text = ui->redSource->Text().toStdString();
+        if (reformat) text = core::IndentXml(text);
+        if (!ShowXml(text, colour)) ShowFallback();
+    }
+    SourceChanged = changed;
+}
+
+void TfrmSource::redSourceChange() {
+    if (!rendering_) SourceChanged = true;
+}
+
+// --- Commands --------------------------------------------------------------------------
+
+void TfrmSource::mnuViewColorizedClick() { ApplyView(false, true); }
+void TfrmSource::mnuViewPlainClick() { ApplyView(false, false); }
+void TfrmSource::mnuViewReformatClick() { ApplyView(true, true); }
+void TfrmSource::mnuViewErrorClick() { ShowSourceError(); }
+
+// Back to the text the window was opened with (or last saved), repaired;
+// edits made since are dropped.
+void TfrmSource::mnuFileReloadClick() {
+    {
+        Rendering rendering(rendering_);
+        WaitCursor wait;
+        if (!ShowXml(core::IndentXml(feed::RepairTags(core::SourceText)), true)) ShowFallback();
+    }
+    SourceChanged = false;
+}
+
+void TfrmSource::mnuFileSaveClick() {
+    core::SourceText = ui->redSource->Text().toStdString();
+    core::SourceSaved = true;
+    SourceChanged = false;
+    close();
+}
+
+QString TfrmSource::PrintTitle() {
+    const std::string title = core::CurrentFeed ? core::CurrentFeed->Channel->Title : std::string();
+    return QString::fromStdString(title) + QStringLiteral(" - XML Source");
+}
+
+void TfrmSource::mnuFilePrintClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!dlgPrint->Execute(printer)) return;
+    WaitCursor wait;
+    printer.setDocName(PrintTitle());
+    ui->redSource->print(&printer);
+}
+
+void TfrmSource::mnuFileExitClick() { close(); }
+
+void TfrmSource::closeEvent(QCloseEvent* event) {
+    StoreWindowPlace();
+    if (SourceChanged) {
+        switch (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNoCancel, QString::fromUtf8(kSavePrompt))) {
+            case TMsgResult::Yes:
+                core::SourceText = ui->redSource->Text().toStdString();
+                core::SourceSaved = true;
+                break;
+            case TMsgResult::No: break;
+            default:
+                event->ignore();
+                return;
+        }
+    }
+    event->accept();
+}
