@@ -107,6 +107,49 @@ public:
     void ApplyFeedDefaults();
     // Connects the channel fields to their handlers (window initialisation).
     void BindChannelEditor();
+    // Field exits: each writes its control into the open feed's channel and,
+    // when the value differs, marks the feed changed and moves the automatic date.
+    void edtFeedTitleExit();
+    void edtFeedDescriptionExit();
+    void edtFeedLinkExit();
+    void cmbFeedSkipHoursExit();
+    void cmbFeedSkipDaysExit();
+    void cmbFeedLanguageExit();
+    void edtFeedCategoryExit();
+    void edtFeedCategoryDomainExit();
+    void edtFeedCloudDomainExit();
+    void edtFeedCloudPortExit();
+    void edtFeedCloudPathExit();
+    void edtFeedCloudRegisterProcedureExit();
+    void edtFeedCloudProtocolExit();
+    void edtFeedTextInputTitleExit();
+    void edtFeedTextInputDescriptionExit();
+    void edtFeedTextInputNameExit();
+    void edtFeedTextInputLinkExit();
+    void edtFeedWebmasterExit();
+    void edtFeedManagingEditorExit();
+    void edtFeedCopyrightExit();
+    void edtFeedRatingExit();
+    void edtFeedDocsExit();
+    void edtFeedTtlExit();
+    // The compound panels: a click on a summary or its button opens or closes
+    // its panel, a key typed into a summary opens it, and leaving a panel
+    // rebuilds its summary and closes it.
+    void edtFeedCategoryValuesClick();
+    void edtFeedCloudValuesClick();
+    void edtFeedTextInputValuesClick();
+    void edtFeedCategoryValuesKeyPress();
+    void edtFeedCloudValuesKeyPress();
+    void edtFeedTextInputValuesKeyPress();
+    void pnlFeedCategoryExit(QWidget* now);
+    void pnlFeedCloudExit(QWidget* now);
+    void pnlFeedTextInputExit(QWidget* now);
+    // A press on the background of the "Optional" page closes the open panels.
+    void tabFeedsOptionalMouseDown();
+private:
+    // Stores a channel value that differs from `*field` (null: no feed open).
+    void StoreChannelValue(std::string* field, const std::string& value);
+public:
 
     // --- Item editor (MainItems.cpp) ---
     // The item at the selected line of lstItems, or null.
