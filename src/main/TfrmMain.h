@@ -163,6 +163,53 @@ public:
     void MoveItemUp();
     void MoveItemDown();
     void BindItemEditor();
+    // The selection handler of lstItems (mouse or arrow keys): fills the editor
+    // from the selected item and gives the list the focus.
+    void lstItemsListBoxClick();
+    void ApplyItemDefaults();
+    void ApplyFeedItemDefaults();
+    // Field exits: each writes its control into the edited item and marks the
+    // feed changed when the value differs; the title also renames its list line.
+    void edtItemTitleExit();
+    void edtItemDescriptionExit();
+    void edtItemLinkExit();
+    void edtItemCategoryExit();
+    void edtItemCategoryDomainExit();
+    void edtItemGuidExit();
+    void edtItemSourceExit();
+    void edtItemSourceUrlExit();
+    void edtItemEnclosureUrlExit();
+    void edtItemEnclosureLengthExit();
+    void edtItemEnclosureTypeExit();
+    void edtItemAuthorExit();
+    void edtItemCommentsExit();
+    void chkItemGuidIsPermaLinkClick();
+    void edtItemCategoryValuesClick();
+    void edtItemGuidValuesClick();
+    void edtItemSourceValuesClick();
+    void edtItemEnclosureValuesClick();
+    void edtItemCategoryValuesKeyPress();
+    void edtItemGuidValuesKeyPress();
+    void edtItemSourceValuesKeyPress();
+    void edtItemEnclosureValuesKeyPress();
+    void pnlItemCategoryExit(QWidget* now);
+    void pnlItemGuidExit(QWidget* now);
+    void pnlItemSourceExit(QWidget* now);
+    void pnlItemEnclosureExit(QWidget* now);
+    void tabItemsOptionalMouseDown();
+private:
+    // The line whose item the fields belong to: the selected line, or, while a
+    // change of the selection commits the focused field, the line selected before.
+    int EditedRow() const;
+    feed::TFeedItem* EditedItem() const;
+    // Stores an item value that differs; true when it did.
+    bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
+    // Selects a line without running the selection handler.
+    void SelectItemRow(int row);
+    void ItemRowChanged(int current, int previous);
+    bool changingItemRow_ = false;
+    int committingRow_ = -1;
+public:
 
     // --- Publication dates (MainDates.cpp) ---
     enum class DateTarget { Feed, Item };
