@@ -126,6 +126,49 @@ public:
     void ApplyFeedDefaults();
     // Connects the channel fields to their handlers (window initialisation).
     void BindChannelEditor();
+    // Field exits: each writes its control into the open feed's channel and,
+    // when the value differs, marks the feed changed and moves the automatic date.
+    void edtFeedTitleExit();
+    void edtFeedDescriptionExit();
+    void edtFeedLinkExit();
+    void cmbFeedSkipHoursExit();
+    void cmbFeedSkipDaysExit();
+    void cmbFeedLanguageExit();
+    void edtFeedCategoryExit();
+    void edtFeedCategoryDomainExit();
+    void edtFeedCloudDomainExit();
+    void edtFeedCloudPortExit();
+    void edtFeedCloudPathExit();
+    void edtFeedCloudRegisterProcedureExit();
+    void edtFeedCloudProtocolExit();
+    void edtFeedTextInputTitleExit();
+    void edtFeedTextInputDescriptionExit();
+    void edtFeedTextInputNameExit();
+    void edtFeedTextInputLinkExit();
+    void edtFeedWebmasterExit();
+    void edtFeedManagingEditorExit();
+    void edtFeedCopyrightExit();
+    void edtFeedRatingExit();
+    void edtFeedDocsExit();
+    void edtFeedTtlExit();
+    // The compound panels: a click on a summary or its button opens or closes
+    // its panel, a key typed into a summary opens it, and leaving a panel
+    // rebuilds its summary and closes it.
+    void edtFeedCategoryValuesClick();
+    void edtFeedCloudValuesClick();
+    void edtFeedTextInputValuesClick();
+    void edtFeedCategoryValuesKeyPress();
+    void edtFeedCloudValuesKeyPress();
+    void edtFeedTextInputValuesKeyPress();
+    void pnlFeedCategoryExit(QWidget* now);
+    void pnlFeedCloudExit(QWidget* now);
+    void pnlFeedTextInputExit(QWidget* now);
+    // A press on the background of the "Optional" page closes the open panels.
+    void tabFeedsOptionalMouseDown();
+private:
+    // Stores a channel value that differs from `*field` (null: no feed open).
+    void StoreChannelValue(std::string* field, const std::string& value);
+public:
 
     // --- Item editor (MainItems.cpp) ---
     // The item at the selected line of lstItems, or null.
@@ -139,6 +182,53 @@ public:
     void MoveItemUp();
     void MoveItemDown();
     void BindItemEditor();
+    // The selection handler of lstItems (mouse or arrow keys): fills the editor
+    // from the selected item and gives the list the focus.
+    void lstItemsListBoxClick();
+    void ApplyItemDefaults();
+    void ApplyFeedItemDefaults();
+    // Field exits: each writes its control into the edited item and marks the
+    // feed changed when the value differs; the title also renames its list line.
+    void edtItemTitleExit();
+    void edtItemDescriptionExit();
+    void edtItemLinkExit();
+    void edtItemCategoryExit();
+    void edtItemCategoryDomainExit();
+    void edtItemGuidExit();
+    void edtItemSourceExit();
+    void edtItemSourceUrlExit();
+    void edtItemEnclosureUrlExit();
+    void edtItemEnclosureLengthExit();
+    void edtItemEnclosureTypeExit();
+    void edtItemAuthorExit();
+    void edtItemCommentsExit();
+    void chkItemGuidIsPermaLinkClick();
+    void edtItemCategoryValuesClick();
+    void edtItemGuidValuesClick();
+    void edtItemSourceValuesClick();
+    void edtItemEnclosureValuesClick();
+    void edtItemCategoryValuesKeyPress();
+    void edtItemGuidValuesKeyPress();
+    void edtItemSourceValuesKeyPress();
+    void edtItemEnclosureValuesKeyPress();
+    void pnlItemCategoryExit(QWidget* now);
+    void pnlItemGuidExit(QWidget* now);
+    void pnlItemSourceExit(QWidget* now);
+    void pnlItemEnclosureExit(QWidget* now);
+    void tabItemsOptionalMouseDown();
+private:
+    // The line whose item the fields belong to: the selected line, or, while a
+    // change of the selection commits the focused field, the line selected before.
+    int EditedRow() const;
+    feed::TFeedItem* EditedItem() const;
+    // Stores an item value that differs; true when it did.
+    bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
+    // Selects a line without running the selection handler.
+    void SelectItemRow(int row);
+    void ItemRowChanged(int current, int previous);
+    bool changingItemRow_ = false;
+    int committingRow_ = -1;
+public:
 
     // --- Publication dates (MainDates.cpp) ---
     enum class DateTarget { Feed, Item };

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, CtrlEnterInASingleLineFieldMakesTheNewItemAndTypesNothing) {
     ShowWindow();
+    ShowFeedText("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>Old</title></item></channel></rss>");
     form->pgcMain->setCurrentWidget(form->tabItems);
     form->pgcItem->setCurrentWidget(form->tabItemsOptional);
     form->edtItemAuthor->setFocus();
@@ -86,7 +87,10 @@ TEST_F(MainWindowTest, CtrlEnterInASingleLineFieldMakesTheNewItemAndTypesNothing
     QTest::keyClick(form->edtItemAuthor, Qt::Key_Return, Qt::ControlModifier);
 
     EXPECT_EQ(window->RoutedCalls, QStringList{"NewItem"});
-    EXPECT_EQ(form->edtItemAuthor->Text(), "Ann");
+    // The field went into the item it showed as it stood; the new item is shown.
+    ASSERT_EQ(core::CurrentFeed->Channel->Items.size(), 2u);
+    EXPECT_EQ(core::CurrentFeed->Channel->Items[1]->Author, "Ann");
+    EXPECT_EQ(form->edtItemAuthor->Text(), "");
     EXPECT_EQ(form->pgcItem->currentWidget(), form->tabItemsRequired);
 }
 
