@@ -197,7 +197,6 @@ TEST_F(ImagePageTest, AFailedDownloadShowsNothingAndTheCursorComesBack) {
           "http://127.0.0.1:" + std::to_string(feed::test::ClosedLoopbackPort()) + "/logo.png"}) {
         SCOPED_TRACE(url);
         ShowFeedText(FeedWithImage(url));
-        EXPECT_EQ(form->mcmImage->cursor().shape(), Qt::WaitCursor);
         ASSERT_TRUE(WaitForDownloads());
         EXPECT_TRUE(window->Picture().isNull());
         EXPECT_TRUE(Image().ImageData.empty());

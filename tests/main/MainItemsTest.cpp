@@ -80,8 +80,8 @@ protected:
     // Makes `info` the entry of the open feed's line in the feeds list.
     void OpenEntry(std::unique_ptr<feed::TFeedInfo> info) {
         core::Settings->Feeds.push_back(std::move(info));
-        window->FillFeedList();
         QSignalBlocker quiet(form->lstFeeds);
+        form->lstFeeds->addItem("entry.xml");
         form->lstFeeds->setCurrentRow(static_cast<int>(core::Settings->Feeds.size()) - 1);
     }
 };

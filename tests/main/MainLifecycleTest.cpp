@@ -105,6 +105,7 @@ TEST_F(LifecycleTest, FullPathsAreListedWhenFileNamesOnlyIsOff) {
 
 TEST_F(LifecycleTest, OpenAddsTheFileSelectsItAndRemembersItsFolder) {
     StartWith({{"a.xml", FeedXml("A")}});
+    core::Settings->LastSavePath.clear();
     fs::create_directories(folder.Path() / "in");
     WriteAll(folder.Path() / "in" / "b.xml", FeedXml("B"));
     window->dlgOpen->QueueAnswer(QString::fromStdString((folder.Path() / "in" / "b.xml").string()));
