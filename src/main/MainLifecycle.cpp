@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <optional>
 
 #include "TfrmMain.h"
 #include "core/Globals.h"
@@ -197,6 +198,7 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
     if (command == LoadCommand::Select && FillingFeedList)
         return status == feed::kLoaded ? LoadOutcome::Loaded : LoadOutcome::Reopen;
 
+    std::optional<std::string> edited;  // the text of the last manual fix, once there was one
     for (;;) {
         switch (status) {
             case feed::kLoaded:
@@ -223,15 +225,23 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                                         "manually?") != TMsgResult::Yes)
                     return retry;
                 core::SourceError = target.XmlDoc->ParseErrorMessage;
-                FixSource(target);
+                // Asked again, the user goes on from the text as edited, not from the file.
+                FixSource(target, edited ? &*edited : nullptr);
                 // A failed read may have filled part of the model: start the
                 // reload from an empty feed that keeps its entry.
                 const feed::TFeedInfo info = *target.FeedInfo;
+                const std::string raw = std::move(target.XmlDoc->RawSource);
                 target.Clear();
                 target.FeedInfo->CopyFrom(info);
                 status = target.LoadFromText(core::SourceText);
                 // A feed file needs no XML declaration, so neither does its text fixed by hand.
                 if (status == feed::kNotXml) status = target.LoadFromStream(core::SourceText);
+                // The text as read stays the feed's original, fixed or not.
+                target.XmlDoc->RawSource = raw;
+                // A text load names no format; the notices after an Open or a
+                // Download should name the one the fixed text is in.
+                if (status == feed::kLoaded) target.DetectVersion();
+                edited = core::SourceText;
                 break;
             }
             default:

@@ -98,8 +98,8 @@ void TfrmMain::ViewSource() {
     }
 }
 
-void TfrmMain::FixSource(feed::TFeed& failed) {
-    core::SourceText = failed.XmlDoc->RawSource;
+void TfrmMain::FixSource(feed::TFeed& failed, const std::string* edited) {
+    core::SourceText = edited ? *edited : failed.XmlDoc->RawSource;
     core::RawSourceText = failed.XmlDoc->RawSource;
     SourceWindow()->ShowModal();
     QApplication::processEvents();

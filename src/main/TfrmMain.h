@@ -373,8 +373,9 @@ public:
 
     // --- XML source (MainSource.cpp) ---
     void ViewSource();
-    // Shows a feed that failed to parse for fixing by hand; SourceSaved is set afterwards.
-    void FixSource(feed::TFeed& failed);
+    // Shows a feed that failed to parse for fixing by hand, starting from `edited` when the
+    // user already worked on it, else from the text it was read from; SourceSaved is set afterwards.
+    void FixSource(feed::TFeed& failed, const std::string* edited = nullptr);
     // The XML source window, created with this window as its owner on first use.
     class TfrmSource* SourceWindow();
 private:

@@ -8,7 +8,10 @@
 #include "MainWindowFixture.h"
 #include "feed/FeedModel.h"
 #include "feed/LocalHttpServer.h"
+#include "TfrmSource.h"
 #include "ui/TextField.h"
+
+#include "SourceEditor.h"
 
 namespace main_test {
 namespace {
@@ -234,6 +237,62 @@ INSTANTIATE_TEST_SUITE_P(
                                {"Atom 0.3 formatted feeds are not fully supported in this release.  Some fields "
                                 "may be unreadable."}}),
     feed::test::CaseName<NoticeCase>);
+
+// --- Fixing a broken feed by hand ---------------------------------------------------------
+
+TEST_F(LifecycleTest, ABrokenFeedFixedByHandOpensAsChanged) {
+    StartWith({{"a.xml", FeedXml("A")}});
+    const std::string file = "<rss version=\"2.0\"><channel><title>Mended</channel></rss>";
+    const std::string stillBroken = "<rss version=\"2.0\"><channel><title>Mended</title></channel";
+    const std::string fixed = "<rss version=\"2.0\"><channel><title>Mended</title></channel></rss>";
+    WriteAll(folder.File("broken.xml"), file);
+    int showings = 0;
+    window->SourceWindow()->ModalScript = [&](TfrmSource& shown) {
+        ++showings;
+        EXPECT_TRUE(QString::fromStdString(core::RawSourceText).startsWith(QString::fromStdString(file)))
+            << "the Original tab keeps the file's text";
+        EXPECT_FALSE(core::SourceError.empty()) << "the parse error is shown with the text";
+        if (showings == 1) {
+            EXPECT_TRUE(QString::fromStdString(core::SourceText).startsWith(QString::fromStdString(file)));
+            shown.Editor()->setPlainText(QString::fromStdString(stillBroken));
+        } else {
+            EXPECT_EQ(core::SourceText, stillBroken) << "the text as edited comes back";
+            shown.Editor()->setPlainText(QString::fromStdString(fixed));
+        }
+        shown.mnuFileSaveClick();
+    };
+    for (int i = 0; i < 2; ++i) window->dlgMessage->QueueAnswer(TMsgResult::Yes);
+    window->dlgOpen->QueueAnswer(QString::fromStdString(folder.File("broken.xml")));
+
+    window->mnuFeedOpenClick();
+
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(Shown(), (QStringList{"The file is in an unreadable format. Would you like to try to fix it manually?",
+                                    "The file is in an unreadable format. Would you like to try to fix it manually?"}));
+    EXPECT_EQ(Title(), "Mended");
+    EXPECT_EQ(form->edtFeedTitle->Text(), "Mended");
+    EXPECT_EQ(Lines(), (QStringList{"a.xml", "broken.xml"}));
+    EXPECT_TRUE(core::FeedChanged) << "the fixed text is not saved yet";
+    EXPECT_TRUE(core::SourceError.empty());
+    EXPECT_TRUE(QString::fromStdString(core::CurrentFeed->XmlDoc->RawSource).startsWith(QString::fromStdString(file)))
+        << "View Source still offers the text as it was read";
+}
+
+TEST_F(LifecycleTest, GivingUpTheFixLeavesTheOpenFeed) {
+    StartWith({{"a.xml", FeedXml("A")}});
+    WriteAll(folder.File("broken.xml"), kUnbalanced);
+    window->SourceWindow()->ModalScript = [](TfrmSource& shown) { shown.close(); };
+    window->dlgMessage->QueueAnswer(TMsgResult::Yes);
+    window->dlgMessage->QueueAnswer(TMsgResult::No);
+    window->dlgOpen->QueueAnswer(QString::fromStdString(folder.File("broken.xml")));
+
+    window->mnuFeedOpenClick();
+
+    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Title(), "A");
+    EXPECT_EQ(Lines(), QStringList{"a.xml"});
+    EXPECT_FALSE(core::FeedChanged);
+}
 
 // --- Save prompts -------------------------------------------------------------------------
 
