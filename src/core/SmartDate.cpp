@@ -162,7 +162,10 @@ std::optional<feed::DateTime> SmartDate(const TSmartDateRule& rule, const feed::
         const int mostX = r == kDateXthDay ? kMostDaysInMonth : kMostWeekdaysInMonth;
         const int x = std::clamp(rule.DateX, 1, mostX);
         day = ofMonth(thisMonth, weekday, x);
-        if (day && gone(*day))
+        // The X-th day counts from today on, whatever the hour; the other
+        // rules of the month move on once their day and hour have passed.
+        const bool passed = day && (r == kDateXthDay ? *day < today : gone(*day));
+        if (passed)
             day = ofMonth(thisMonth.Next(), weekday, x);
     }
     if (!day)

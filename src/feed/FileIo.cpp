@@ -91,6 +91,9 @@ bool WriteFileAtomically(const std::string& requested, const std::function<void(
         produce([&](std::string_view piece) { ok = ok && WriteAll(fd, piece); });
         return ::close(fd) == 0 && ok;
     }
+    // A file marked read-only is not replaced behind its owner's back, even
+    // where the folder would allow the rename (and for root, who may write anything).
+    if (exists && ((existing.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) return false;
     const size_t slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return false;

@@ -36,6 +36,8 @@ const char* const kPromptNew =
     "Changes have been made to this feed. Do you want to save them before creating a new one?";
 const char* const kPromptRemove =
     "Changes have been made changes to this feed. Do you want to save them before closing it?";
+const char* const kPromptWizard =
+    "Changes have been made to this feed. Do you want to save them before running the feed creation wizard?";
 const char* const kPromptExit = "Changes have been made to this feed. Do you want to save them before exiting?";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -155,6 +157,7 @@ void TfrmMain::FillFeedList() {
 void TfrmMain::OpenCurrentEntry() {
     feed::TFeed& current = *core::CurrentFeed;
     ShowLoadProgress(current);
+    const auto hide = qScopeGuard([this] { HideLoadProgress(); });
     current.Clear();
 
     const int lines = ui->lstFeeds->count();
@@ -245,7 +248,9 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                 break;
             }
             default:
-                return retry;
+                // An unexpected failure ends the command; a selection still
+                // reopens a feed so that the editors show what is open.
+                return command == LoadCommand::Select ? LoadOutcome::Reopen : LoadOutcome::Ended;
         }
     }
 }
@@ -517,8 +522,11 @@ void TfrmMain::MoveFeedDown() {
 }
 
 // The feed creation wizard arrives with its own window; until then the
-// command only records that it was reached, and asks nothing.
-void TfrmMain::RunWizard() { Reached("RunWizard"); }
+// command asks to save and records that it was reached.
+void TfrmMain::RunWizard() {
+    if (!SavePrompt(kPromptWizard, false)) return;
+    Reached("RunWizard");
+}
 
 // --- Saving ---------------------------------------------------------------------------
 

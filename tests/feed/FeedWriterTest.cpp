@@ -297,5 +297,18 @@ TEST(FeedSaveTest, FailedSaveLeavesTheOldFileAndReturnsThree) {
         EXPECT_EQ(entry.path().filename(), "folder.xml");
 }
 
+TEST(FeedSaveTest, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    test::WriteAll(dir.File("a.xml"), "old content");
+    std::filesystem::permissions(dir.File("a.xml"), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+    TFeed feed;
+    feed.Channel->Title = "new";
+    feed.FeedInfo->LocalFile = dir.File("a.xml");
+    EXPECT_EQ(feed.SaveToFile(), kUnreadable);
+    EXPECT_EQ(ReadAll(dir.File("a.xml")), "old content");
+}
+
 }  // namespace
 }  // namespace feed

@@ -341,7 +341,11 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"NewNo", &TfrmMain::NewFeed, "Changes have been made to this feed. Do you want to save them "
                    "before creating a new one?", TMsgResult::No, true, false},
         PromptCase{"DownloadNoKeepsNothingChanged", &TfrmMain::DownloadFeed, "Changes have been made to this "
-                   "feed. Do you want to save them before opening another feed?", TMsgResult::No, false, false}),
+                   "feed. Do you want to save them before opening another feed?", TMsgResult::No, false, false},
+        PromptCase{"WizardCancel", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you want to save "
+                   "them before running the feed creation wizard?", TMsgResult::Cancel, false, false},
+        PromptCase{"WizardNoKeepsTheChange", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you "
+                   "want to save them before running the feed creation wizard?", TMsgResult::No, false, true}),
     feed::test::CaseName<PromptCase>);
 
 TEST_F(LifecycleTest, RemovePromptComesAfterTheConfirmation) {
@@ -586,6 +590,22 @@ TEST_F(LifecycleTest, AFailedSaveSaysSoAndOffersTheDialogAgain) {
     EXPECT_FALSE(core::FeedChanged);
 }
 
+TEST_F(LifecycleTest, SavingOverAReadOnlyFileFailsAndOffersTheDialog) {
+    StartWith({{"a.xml", FeedXml("A")}});
+    const std::string before = ReadAll(folder.File("a.xml"));
+    fs::permissions(folder.File("a.xml"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    window->dlgSave->QueueAnswer(QString());  // cancelled
+    core::FeedChanged = true;
+
+    EXPECT_FALSE(window->SaveFeed(false));
+
+    EXPECT_EQ(Shown(), QStringList{"Unable to save the file."});
+    EXPECT_EQ(window->dlgSave->shown.size(), 1u) << "plain Save offers the dialog after a failure too";
+    EXPECT_EQ(ReadAll(folder.File("a.xml")), before);
+    EXPECT_EQ(core::CurrentFeed->FeedInfo->LocalFile, folder.File("a.xml"));
+    EXPECT_TRUE(core::FeedChanged);
+}
+
 TEST_F(LifecycleTest, AFailedSaveThenCancelKeepsTheOldFileName) {
     StartWith({{"a.xml", FeedXml("A")}});
     fs::create_directories(folder.Path() / "dir.xml");
@@ -711,8 +731,7 @@ TEST_F(DownloadTest, AnAddressWithoutSchemeGetsHttpInFront) {
 
 TEST_F(DownloadTest, TheSameAddressAgainKeepsTheFileAndEntry) {
     StartWith({{"a.xml", FeedXml("A")}});
-    core::CurrentFeed->FeedInfo->RemoteFile = Url("/file/news.xml").toUpper().replace("HTTP://", "http://")
-                                                  .replace("/FILE/NEWS.XML", "/file/news.xml").toStdString();
+    core::CurrentFeed->FeedInfo->RemoteFile = Url("/file/news.xml").toUpper().toStdString();
     core::CurrentFeed->FeedInfo->FeedFtp.Server = "ftp.example.com";
     window->dlgInput->QueueAnswer(Url("/file/news.xml"));
     window->DownloadFeed();
