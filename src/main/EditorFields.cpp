@@ -133,9 +133,16 @@ void TCompoundPanel::Place() {
 }
 
 // Focus that goes nowhere (a command committing the field, another program
-// activated, the window closing) is not leaving the panel.
+// activated, the window closing) or into another of our windows is not leaving
+// the panel; it is left when the focus next lands in this window outside it.
 void TCompoundPanel::FocusChanged(QWidget* old, QWidget* now) {
-    if (!now || !Holds(old) || Holds(now)) return;
+    const bool held = Holds(old) || (awayFromPanel_ && !Holds(now));
+    if (!now || now->window() != parts_.Panel->window()) {
+        awayFromPanel_ = held;
+        return;
+    }
+    awayFromPanel_ = false;
+    if (!held || Holds(now)) return;
     emit Left(now);
 }
 

@@ -106,6 +106,7 @@ private:
     Parts parts_;
     std::function<std::string()> summaryText_;
     bool leftByTab_ = false;
+    bool awayFromPanel_ = false;  // the focus left the panel for nowhere or another window
 };
 
 }  // namespace editor

@@ -164,7 +164,8 @@ void TfrmMain::chkFeedAutoDateClick() {
 std::string* TfrmMain::PubDateOf(DateTarget target) const {
     if (!core::CurrentFeed) return nullptr;
     if (target == DateTarget::Feed) return &core::CurrentFeed->Channel->PubDate;
-    feed::TFeedItem* item = SelectedItem();
+    // The item the date field showed, also while the selection is moving on.
+    feed::TFeedItem* item = EditedItem();
     return item ? &item->PubDate : nullptr;
 }
 

@@ -292,6 +292,45 @@ TEST_F(DatesTest, TheCheckBoxWritesTheFeedsSettingWithoutMovingTheDate) {
     EXPECT_FALSE(Info().AutoPubDate);
 }
 
+TEST_F(DatesTest, ShowingTheFeedAgainTicksTheBox) {
+    ShowPage(Target::Feed);
+    QTest::mouseClick(form->chkFeedAutoDate, Qt::LeftButton);
+    ASSERT_FALSE(Info().AutoPubDate);
+    window->ShowChannel();
+    EXPECT_TRUE(form->chkFeedAutoDate->isChecked());
+    EXPECT_TRUE(Info().AutoPubDate);
+}
+
+// What moves the channel date when the box is ticked.
+struct AutoTriggerCase {
+    const char* name;
+    void (*act)(TfrmMain& window, Ui::TfrmMain& form);
+};
+
+class AutoTriggerTest : public DatesTest, public testing::WithParamInterface<AutoTriggerCase> {};
+
+TEST_P(AutoTriggerTest, AChangeMovesTheChannelDateToNow) {
+    ShowPage(Target::Feed);
+    ASSERT_EQ(Channel().PubDate, kChannelDate);
+    GetParam().act(*window, *form);
+    EXPECT_EQ(Channel().PubDate, kNowText);
+    EXPECT_EQ(form->edtFeedPubDate->Text(), kNowText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AutoTriggerTest,
+    testing::Values(
+        AutoTriggerCase{"ChannelTitleLeft",
+                        [](TfrmMain& window, Ui::TfrmMain& form) {
+                            form.edtFeedTitle->setFocus();
+                            form.edtFeedTitle->SetText("Other");
+                            window.CommitField();
+                        }},
+        AutoTriggerCase{"NewItem", [](TfrmMain& window, Ui::TfrmMain&) { window.InsertNewItem(); }},
+        AutoTriggerCase{"ItemDeleted", [](TfrmMain& window, Ui::TfrmMain&) { window.DeleteItem(); }},
+        AutoTriggerCase{"NewFeed", [](TfrmMain& window, Ui::TfrmMain&) { window.MakeUntitledFeed(); }}),
+    feed::test::CaseName<AutoTriggerCase>);
+
 // --- Switching between text and picker ----------------------------------------------------
 
 TEST_P(BothDatesTest, SwitchingCarriesTheDateBothWays) {

@@ -220,6 +220,19 @@ TEST_F(ImagePageTest, OnlyThePictureOfTheCurrentAddressIsShownAndKept) {
     ExpectSizeShown("40", "30");
 }
 
+TEST_F(ImagePageTest, ASlowPictureOvertakenByAnAddressThatFailsIsNeverShown) {
+    ShowImagesTab();
+    ShowFeedText(FeedWithImage(server->Url("/slow/1/file/big.png")));
+    Enter(form->edtImageUrl, QString::fromStdString(server->Url("/status/404")));
+    ASSERT_TRUE(WaitForDownloads());
+
+    EXPECT_TRUE(window->Picture().isNull());
+    EXPECT_TRUE(form->mcmImage->pixmap().isNull());
+    EXPECT_TRUE(Image().ImageData.empty()) << "the slow picture came for an address no longer the image's";
+    EXPECT_EQ(Image().Width, "88");
+    EXPECT_EQ(form->edtImageWidth->Text(), "88");
+}
+
 TEST_F(ImagePageTest, TwoQuickAddressChangesAreFetchedInTurn) {
     ShowImagesTab();
     ShowFeedText(FeedWithImage(server->Url("/file/logo.png")));

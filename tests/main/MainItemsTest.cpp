@@ -251,6 +251,25 @@ TEST_F(ItemsTest, SelectingAnotherLineFromElsewhereWritesTheEditedFieldIntoItsOw
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "Bee"}));
     EXPECT_EQ(Lines(form->lstItems), (QStringList{"A", "Bee"}));
     EXPECT_EQ(form->edtItemTitle->Text(), "A");
+
+    const std::string dateOfB = Items()[1]->PubDate;
+    TypeInto(form->edtItemPubDate, "3 Jul 2026 09:00");
+    form->lstItems->setCurrentRow(1);
+    EXPECT_NE(Items()[0]->PubDate.find("3 Jul 2026 09:00:00"), std::string::npos) << Items()[0]->PubDate;
+    EXPECT_EQ(Items()[1]->PubDate, dateOfB);
+}
+
+TEST_F(ItemsTest, APanelLeftOpenByACommandClosesWhenTheUserMovesOn) {
+    Show({Item("A")});
+    TypeInto(form->edtItemGuid, "urn:1");
+    window->CommitField();
+    ASSERT_TRUE(form->pnlItemGuid->isVisible());
+    EXPECT_EQ(Items()[0]->Guid, "urn:1");
+
+    form->pgcItem->setCurrentWidget(form->tabItemsOptional);
+    form->edtItemAuthor->setFocus();
+    EXPECT_FALSE(form->pnlItemGuid->isVisible());
+    EXPECT_EQ(form->edtItemGuidValues->Text(), "urn:1  isPermaLink=\"true\"");
 }
 
 // --- Compound panels --------------------------------------------------------------------
@@ -513,6 +532,7 @@ class DeleteTest : public ItemsTest, public testing::WithParamInterface<DeleteCa
 
 TEST_P(DeleteTest, DeleteKeyInTheList) {
     const DeleteCase& c = GetParam();
+    const feed::DateTime now{2026, 1, 2, 3, 4, 5};
     const char* const names[] = {"A", "B", "C"};
     std::vector<std::string> items;
     for (int i = 0; i < c.items; ++i) items.push_back(Item(names[i]));
@@ -520,7 +540,13 @@ TEST_P(DeleteTest, DeleteKeyInTheList) {
     ClickLine(c.selected);
     ASSERT_FALSE(core::FeedChanged);
 
-    QTest::keyClick(form->lstItems, Qt::Key_Delete);
+    {
+        feed::test::ScopedClock clock(now);
+        QTest::keyClick(form->lstItems, Qt::Key_Delete);
+    }
+    if (c.items == 1) {
+        EXPECT_EQ(Items()[0]->PubDate, feed::FormatRfc822Date(now)) << "a new item is dated now";
+    }
 
     EXPECT_EQ(Titles(), c.titlesAfter);
     EXPECT_EQ(form->lstItems->count(), static_cast<int>(c.titlesAfter.size()));
