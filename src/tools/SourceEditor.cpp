@@ -86,6 +86,8 @@ bool IsEnterKey(const QKeyEvent* event) {
 
 TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(QFont(QStringLiteral("Arial"), 10));
+    // The XML colours are made for a light page; a dark skin would hide the tags.
+    setStyleSheet(QStringLiteral("TSourceEditor { color: #000000; background-color: #ffffff; }"));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "TfrmMain.h"
+#include "TfrmSource.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
@@ -19,6 +20,7 @@
 #include "ui/Application.h"
 #include "ui/DialogSeams.h"
 #include "ui_TfrmMain.h"
+#include "ui_TfrmSource.h"
 
 namespace {
 
@@ -108,6 +110,17 @@ int main(int argc, char** argv) {
         Save(menu, out, skin.toLower() + "-menu-" + menu->objectName());
         menu->hide();
     }
+    // The XML source window with both of its tabs.
+    window.SourceWindow()->ModalScript = [&](TfrmSource& source) {
+        source.resize(1000, 720);
+        source.Form()->pgcSource->setCurrentWidget(source.Form()->tabSource);
+        Save(&source, out, skin.toLower() + "-source");
+        if (source.Form()->pgcSource->isTabVisible(source.Form()->pgcSource->indexOf(source.Form()->tabRaw))) {
+            source.Form()->pgcSource->setCurrentWidget(source.Form()->tabRaw);
+            Save(&source, out, skin.toLower() + "-source-original");
+        }
+    };
+    window.ViewSource();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }
