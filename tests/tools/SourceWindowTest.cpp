@@ -248,6 +248,31 @@ TEST_F(SourceWindowTest, SaveWithoutEditsStillCountsAsSaved) {
     EXPECT_EQ(core::SourceText, kIndentedFeed.toStdString());
 }
 
+TEST_F(SourceWindowTest, AVeryLargeDocumentComesBackWhole) {
+    std::string feed = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>News</title>";
+    const std::string words(1000, 'w');
+    int items = 0;
+    while (feed.size() < TfrmSource::kLargeSourceSize + 512 * 1024)
+        feed += "<item><title>Item " + std::to_string(++items) + "</title><description>" + words + "</description></item>";
+    feed += "</channel></rss>";
+    core::SourceText = feed;
+
+    ShowWindow();
+    EXPECT_TRUE(editor->Colouring()) << "a text this large is coloured as it comes into view";
+    TypeAtEnd("\n<!-- end -->");
+    form->mnuFileSave->trigger();
+
+    ASSERT_TRUE(core::SourceSaved);
+    const std::string& saved = core::SourceText;
+    EXPECT_GT(saved.size(), feed.size());
+    EXPECT_NE(saved.find("<title>Item " + std::to_string(items) + "</title>"), std::string::npos);
+    EXPECT_TRUE(saved.ends_with("</rss>\r\n<!-- end -->")) << saved.substr(saved.size() - 40);
+    feed::TFeed parsed;
+    ASSERT_EQ(parsed.LoadFromStream(saved), feed::kLoaded);
+    EXPECT_EQ(parsed.Channel->Items.size(), static_cast<size_t>(items));
+    EXPECT_EQ(parsed.Channel->Items.back()->Description, words);
+}
+
 TEST_F(SourceWindowTest, ClosingUnchangedAsksNothing) {
     ShowWindow();
     QTest::mouseClick(window->findChild<QToolButton*>("btnExit"), Qt::LeftButton);
