@@ -409,6 +409,8 @@ void TfrmMain::ReDownloadImage() {
 // --- Scaling and the editor ---------------------------------------------------------------
 
 bool TfrmMain::OfferScaleDown() {
+    // Without a picture (none yet, or its download failed) there is nothing to
+    // scale, and a Yes could only end in "could not be resized".
     if (!core::CurrentFeed || picture_.isNull()) return false;
     const int fieldHeight = WholeNumber(ui->edtImageHeight->Text());
     const int fieldWidth = WholeNumber(ui->edtImageWidth->Text());

@@ -471,6 +471,17 @@ TEST_F(ImagePageTest, ALargePictureIsOfferedAtEverySwitchToThePageUntilAccepted)
     EXPECT_EQ(offers(), 0);
 }
 
+TEST_F(ImagePageTest, LargeSizesWithoutAPictureOfferNothing) {
+    ShowWindow();
+    std::string text = FeedWithImage(server->Url("/status/404"));
+    text.replace(text.find("<width>88</width>"), 17, "<width>300</width>");
+    ShowFeedText(text);
+    ASSERT_TRUE(WaitForDownloads());
+    form->pgcMain->setCurrentWidget(form->tabImages);
+    EXPECT_TRUE(window->dlgMessage->shown.empty());
+    EXPECT_FALSE(core::FeedChanged);
+}
+
 // --- Fields ---------------------------------------------------------------------------------
 
 struct FieldCase {
