@@ -22,6 +22,8 @@
 #include "feed/FileIo.h"
 #include "feed/net/HttpClient.h"
 #include "feed/text/TextRoutines.h"
+#include "EditorFields.h"
+#include "ui/BusyGuards.h"
 #include "ui/ImageOps.h"
 #include "ui/TextField.h"
 #include "ui_TfrmMain.h"
@@ -43,28 +45,6 @@ struct TfrmMain::ImageDownloads {
 namespace {
 
 const char* const kImageFilter = "GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|All files (*.*)|*.*";
-
-// The hourglass for the length of a command; the cursor comes back whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Runs a callback for chosen events of the widgets it watches.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> onEvent)
-        : QObject(parent), onEvent_(std::move(onEvent)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return onEvent_(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> onEvent_;
-};
 
 // The whole-number reading of a text, or 0 when it is not a whole number.
 int WholeNumber(const QString& text) {
@@ -357,7 +337,7 @@ void TfrmMain::OpenImageFile() {
     QImage picture;
     {
         // The hourglass while reading: not over the dialogs the user answers.
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (ui::LoadImageFile(loaded, path.toStdString()) == feed::kLoaded)
             picture = ui::DecodeImage(loaded.ImageData, loaded.ImageFormat);
     }
@@ -607,7 +587,7 @@ void TfrmMain::BindImagePage() {
 
     // The panel is placed by hand: in its large size it lies over the editor pages.
     ui->layImageLeft->removeWidget(ui->pnlImage);
-    auto* hook = new EventHook(this, [this](QObject* watched, QEvent* event) {
+    auto* hook = new editor::TEventHook(this, [this](QObject* watched, QEvent* event) {
         if (watched == ui->tabImages && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
                                          event->type() == QEvent::LayoutRequest)) {
             LayoutImageView();
@@ -620,6 +600,6 @@ void TfrmMain::BindImagePage() {
         }
         return false;
     });
-    ui->tabImages->installEventFilter(hook);
-    ui->mcmImage->installEventFilter(hook);
+    hook->Watch(ui->tabImages);
+    hook->Watch(ui->mcmImage);
 }

@@ -16,6 +16,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TextHelpers.h"
 #include "feed/text/Dates.h"
+#include "ui/BusyGuards.h"
 #include "ui/TextField.h"
 #include "ui_TfrmMain.h"
 
@@ -25,25 +26,6 @@ using editor::TCompoundPanel;
 using editor::TEventHook;
 
 namespace {
-
-// The hourglass and a disabled page control while the editor is filled; both
-// come back whatever happens.
-class BusyFilling {
-public:
-    explicit BusyFilling(QWidget* pages) : pages_(pages) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        pages_->setEnabled(false);
-    }
-    ~BusyFilling() {
-        pages_->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    }
-    BusyFilling(const BusyFilling&) = delete;
-    BusyFilling& operator=(const BusyFilling&) = delete;
-
-private:
-    QWidget* pages_;
-};
 
 // Row changes the editor makes itself are no selection by the user.
 class OwnRowChange {
@@ -112,7 +94,7 @@ void TfrmMain::ItemRowChanged(int current, int previous) {
 
 void TfrmMain::lstItemsListBoxClick() {
     {
-        BusyFilling busy(ui->pgcMain);
+        const ui::BusyWhile busy(ui->pgcMain);  // while the editor is filled
         ShowItem();
     }
     ui->lstItems->setFocus();

@@ -20,6 +20,7 @@
 #include "feed/net/HttpClient.h"
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
+#include "ui/BusyGuards.h"
 #include "ui_TfrmMain.h"
 
 namespace {
@@ -41,27 +42,6 @@ const char* const kPromptWizard =
 const char* const kPromptExit = "Changes have been made to this feed. Do you want to save them before exiting?";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// The hourglass for the life of the object, also when a step throws.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Disables a widget for the life of the object.
-class DisabledWhile {
-public:
-    explicit DisabledWhile(QWidget* widget) : widget_(widget) { widget_->setEnabled(false); }
-    ~DisabledWhile() { widget_->setEnabled(true); }
-    DisabledWhile(const DisabledWhile&) = delete;
-    DisabledWhile& operator=(const DisabledWhile&) = delete;
-
-private:
-    QWidget* widget_;
-};
 
 // The folder of a file with a trailing "/".
 std::string FolderOf(const QString& file) { return (QFileInfo(file).absolutePath() + "/").toStdString(); }
@@ -301,7 +281,7 @@ void TfrmMain::SelectFeed() {
         return;
     }
 
-    const WaitCursor wait;
+    const ui::WaitCursor wait;
     feed::TFeed& current = *core::CurrentFeed;
     ShowLoadProgress(current);
     QApplication::processEvents();
@@ -309,7 +289,7 @@ void TfrmMain::SelectFeed() {
         TfrmMain* window;
         ~Restore() { window->HideLoadProgress(); }
     } restore{this};
-    const DisabledWhile disabled(ui->pgcMain);
+    const ui::DisabledWhile disabled(ui->pgcMain);
 
     feed::TFeedInfo* chosen = Entries()[row].get();
     current.Clear();
@@ -349,7 +329,7 @@ void TfrmMain::OpenFeed() {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch, true)) return;
 
-    const WaitCursor wait;
+    const ui::WaitCursor wait;
     QApplication::processEvents();
     const QString path = dlgOpen->Execute(StartFolder(core::Settings->LastOpenPath), {}, kOpenFilter, "xml");
     if (!path.isEmpty()) {
@@ -401,7 +381,7 @@ void TfrmMain::DownloadFeed() {
         if (!answer) return;
         LoadOutcome outcome;
         {
-            const WaitCursor wait;
+            const ui::WaitCursor wait;
             QApplication::processEvents();
             const std::string url = feed::NormalizeFeedAddress(answer->toStdString());
             address = Q(url);
@@ -476,9 +456,9 @@ void TfrmMain::RemoveFeed() {
     if (!SavePrompt(kPromptRemove, true)) return;
 
     {
-        const WaitCursor wait;
+        const ui::WaitCursor wait;
         QApplication::processEvents();
-        const DisabledWhile disabled(ui->pgcMain);
+        const ui::DisabledWhile disabled(ui->pgcMain);
         const int row = ui->lstFeeds->currentRow();
         if (row >= 0) {
             core::CurrentFeedIndex = row == ui->lstFeeds->count() - 1 ? row - 1 : row;
@@ -541,7 +521,7 @@ bool TfrmMain::SaveFeed(bool saveAs) {
     Reached("SaveFeed");
     if (!ValidateFeed()) return false;
 
-    const WaitCursor wait;
+    const ui::WaitCursor wait;
     QApplication::processEvents();
     feed::TFeedInfo& info = *core::CurrentFeed->FeedInfo;
     QString proposed;
@@ -582,7 +562,7 @@ bool TfrmMain::SaveFeed(bool saveAs) {
 
 bool TfrmMain::ConfirmExit() {
     {
-        const WaitCursor wait;
+        const ui::WaitCursor wait;
         QApplication::processEvents();
         CommitField();
     }

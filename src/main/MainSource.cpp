@@ -8,6 +8,7 @@
 #include "TfrmSource.h"
 #include "core/Globals.h"
 #include "feed/FeedModel.h"
+#include "ui/BusyGuards.h"
 #include "ui_TfrmMain.h"
 
 namespace {
@@ -15,25 +16,6 @@ namespace {
 const char* const kNotValidQuestion =
     "The source document is not in a valid RSS/XML format. Would you like to edit it again "
     "(otherwise it will revert back to its original version)?";
-
-// The hourglass and a disabled page control while the edited text is parsed;
-// both come back whatever happens.
-class ParseGuard {
-public:
-    explicit ParseGuard(QWidget* pages) : pages_(pages) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        pages_->setEnabled(false);
-    }
-    ~ParseGuard() {
-        pages_->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    }
-    ParseGuard(const ParseGuard&) = delete;
-    ParseGuard& operator=(const ParseGuard&) = delete;
-
-private:
-    QWidget* pages_;
-};
 
 }  // namespace
 
@@ -65,7 +47,7 @@ void TfrmMain::ViewSource() {
         auto parsed = std::make_unique<feed::TFeed>();
         feed::LoadStatus status = feed::kUnexpected;
         {
-            ParseGuard guard(ui->pgcMain);
+            const ui::BusyWhile busy(ui->pgcMain);  // while the edited text is parsed
             ShowLoadProgress(*parsed);
             parsed->XmlDoc->RawSource = core::CurrentFeed->XmlDoc->RawSource;
             try {

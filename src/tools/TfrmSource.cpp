@@ -21,6 +21,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TextHelpers.h"
 #include "feed/xml/RepairTags.h"
+#include "ui/BusyGuards.h"
 #include "ui/RtfDocument.h"
 #include "ui_TfrmSource.h"
 
@@ -28,15 +29,6 @@ namespace {
 
 const char* const kSavePrompt =
     "Changes have been made to the feed's source. Do you want to save them before closing?";
-
-// The hourglass for the length of a command; the cursor comes back whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Marks the window's own changes of the editor, which are no edits.
 class Rendering {
@@ -135,7 +127,7 @@ void TfrmSource::hideEvent(QHideEvent* event) {
 void TfrmSource::FormShow() {
     {
         Rendering rendering(rendering_);
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!ShowXml(core::IndentXml(core::SourceText), true)) ShowFallback();
     }
     PlaceWindow();
@@ -221,7 +213,7 @@ void TfrmSource::ApplyView(bool reformat, bool colour) {
     const bool changed = SourceChanged;
     {
         Rendering rendering(rendering_);
-        WaitCursor wait;
+        ui::WaitCursor wait;
         std::string text = ui->redSource->Text().toStdString();
         if (reformat) text = core::IndentXml(text);
         if (!ShowXml(text, colour)) ShowFallback();
@@ -245,7 +237,7 @@ void TfrmSource::mnuViewErrorClick() { ShowSourceError(); }
 void TfrmSource::mnuFileReloadClick() {
     {
         Rendering rendering(rendering_);
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!ShowXml(core::IndentXml(feed::RepairTags(core::SourceText)), true)) ShowFallback();
     }
     SourceChanged = false;
@@ -266,7 +258,7 @@ QString TfrmSource::PrintTitle() {
 void TfrmSource::mnuFilePrintClick() {
     QPrinter printer(QPrinter::HighResolution);
     if (!dlgPrint->Execute(printer)) return;
-    WaitCursor wait;
+    ui::WaitCursor wait;
     printer.setDocName(PrintTitle());
     ui->redSource->print(&printer);
 }
