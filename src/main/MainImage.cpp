@@ -164,7 +164,11 @@ void TfrmMain::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
         url = downloads->Url;
     }
     if (url.empty()) return;
-    feed::HttpResult result = feed::CurrentHttpClient().Get(url);
+    // Closing the window gives up a request under way instead of waiting out its time-outs.
+    feed::HttpResult result = feed::CurrentHttpClient().GetUnlessCancelled(url, [&downloads = *downloads] {
+        std::lock_guard lock(downloads.Mutex);
+        return downloads.Window == nullptr;
+    });
     // The bytes travel with the address they came from; the window keeps
     // them only while that address is still the image's.
     std::lock_guard lock(downloads->Mutex);
@@ -214,7 +218,7 @@ void TfrmMain::FinishImageDownloads() {
     imageDownloads_->Window = nullptr;
     imageDownloads_->Changed.notify_all();
     // Threads still waiting for their turn give up at once; a request under
-    // way ends by its own time-outs.
+    // way gives up within about a second.
     imageDownloads_->Changed.wait(lock, [this] { return imageDownloads_->Running == 0; });
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -135,6 +136,26 @@ public:
         return result;
     }
 };
+
+TEST_F(HttpClientTest, ACancelledDownloadIsGivenUpWhileTheServerIsSilent) {
+    const auto start = std::chrono::steady_clock::now();
+    int asked = 0;
+    const HttpResult result = MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/30/file/feed.xml"), [&] {
+        return ++asked > 1;
+    });
+
+    ExpectFailure(result);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_GE(asked, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not the server's 30 s";
+}
+
+TEST_F(HttpClientTest, ADownloadNotCancelledArrivesWhole) {
+    const HttpResult result =
+        MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/1/file/feed.xml"), [] { return false; });
+    EXPECT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Body, kFeedBytes);
+}
 
 TEST_F(HttpClientTest, ReplacedClientIsUsedUntilRestored) {
     SetHttpClient(std::make_unique<FakeHttpClient>());

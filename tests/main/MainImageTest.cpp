@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <chrono>
 #include <memory>
 
 #include "MainWindowFixture.h"
@@ -283,6 +284,16 @@ TEST_F(ImagePageTest, ClosingTheWindowWaitsForRunningDownloadsOnly) {
     window->FillImagePage();
     EXPECT_EQ(window->ImageDownloadsRunning(), 3);
     window.reset();
+    std::lock_guard lock(core::ImageLock);
+    EXPECT_FALSE(core::ImageDownloadBusy);
+}
+
+TEST_F(ImagePageTest, ClosingTheWindowGivesUpARequestUnderWay) {
+    ShowFeedText(FeedWithImage(server->Url("/slow/30/file/logo.png")));
+    ASSERT_EQ(window->ImageDownloadsRunning(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not the server's 30 s";
     std::lock_guard lock(core::ImageLock);
     EXPECT_FALSE(core::ImageDownloadBusy);
 }

@@ -70,6 +70,16 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
     return bytes;
 }
 
+// Gives up the transfer (a non-zero answer) once the caller no longer wants it.
+int AskCancel(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancelled = static_cast<const HttpCancel*>(userdata);
+    try {
+        return (*cancelled)() ? 1 : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
 struct EasyHandleDeleter {
     void operator()(CURL* handle) const { Curl().EasyCleanup(handle); }
 };
@@ -78,9 +88,11 @@ class CurlHttpClient final : public HttpClient {
 public:
     explicit CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts) {}
 
-    HttpResult Get(const std::string& url) override {
+    HttpResult Get(const std::string& url) override { return GetUnlessCancelled(url, nullptr); }
+
+    HttpResult GetUnlessCancelled(const std::string& url, const HttpCancel& cancelled) override {
         try {
-            return Fetch(url);
+            return Fetch(url, cancelled);
         } catch (const std::bad_alloc&) {
             return Failure(0, "out of memory");
         } catch (...) {
@@ -96,7 +108,7 @@ private:
         return result;
     }
 
-    HttpResult Fetch(const std::string& url) const {
+    HttpResult Fetch(const std::string& url, const HttpCancel& cancelled) const {
         const CurlApi& api = Curl();
         if (!api.Ready) return Failure(0, "the HTTP library (libcurl) could not be loaded");
         std::unique_ptr<CURL, EasyHandleDeleter> handle(api.EasyInit());
@@ -124,6 +136,11 @@ private:
         api.EasySetopt(curl, CURLOPT_WRITEFUNCTION, &AppendToBody);
         api.EasySetopt(curl, CURLOPT_WRITEDATA, &body);
         api.EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        if (cancelled) {
+            api.EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, &AskCancel);
+            api.EasySetopt(curl, CURLOPT_XFERINFODATA, &cancelled);
+            api.EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        }
 
         const CURLcode code = api.EasyPerform(curl);
 

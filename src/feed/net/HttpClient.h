@@ -3,6 +3,7 @@
 // client in force, so tests can point the engine at a local server or replace
 // the transport altogether.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,11 +17,21 @@ struct HttpResult {
     std::string Error;        // a short description of the failure, empty on success
 };
 
+// Asked now and then while a download runs; true gives it up.
+using HttpCancel = std::function<bool()>;
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // GET of an address. Never throws: every failure is reported in the result.
     virtual HttpResult Get(const std::string& url) = 0;
+    // The same GET, given up as a failure once `cancelled` says so; `cancelled`
+    // is asked about once a second, also while connecting or waiting for an
+    // answer. A client that cannot give up runs the GET to its end.
+    virtual HttpResult GetUnlessCancelled(const std::string& url, const HttpCancel& cancelled) {
+        (void)cancelled;
+        return Get(url);
+    }
 };
 
 // How long the libcurl client waits, in seconds: to connect, and for the
