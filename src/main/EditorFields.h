@@ -39,6 +39,7 @@ std::string PairsText(const std::vector<std::pair<const char*, std::string>>& pa
 // Calls a function for the events of every object it watches; when the
 // function returns true the event is eaten.
 class TEventHook : public QObject {
+    Q_OBJECT
 public:
     using Filter = std::function<bool(QObject* watched, QEvent* event)>;
     TEventHook(QObject* parent, Filter filter);

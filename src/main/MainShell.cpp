@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "EditorFields.h"
 #include "TfrmMain.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
@@ -224,6 +225,10 @@ TfrmMain::~TfrmMain() {
     // field may write into the model once the globals are gone.
     CommitField();
     for (TRichField* field : findChildren<TRichField*>()) field->blockSignals(true);
+    // The editors' hooks and panels reach the widgets through `ui`, which goes
+    // before the widgets do (their destruction still sends events): they go first.
+    qDeleteAll(findChildren<editor::TEventHook*>());
+    qDeleteAll(findChildren<editor::TCompoundPanel*>());
     qApp->removeEventFilter(this);
     if (auto* app = qobject_cast<TApplication*>(qApp)) app->SetErrorHandler({});
     feed::SetEventPump({});
