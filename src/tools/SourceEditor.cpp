@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -118,7 +119,9 @@ void TSourceEditor::ShowPlainText(const QString& text, bool colour) {
 // The document is laid out only now, by the plain-text layout, which lays
 // out a block when it is shown; a rich layout would lay out all of it.
 void TSourceEditor::TakeDocument(std::unique_ptr<QTextDocument> document) {
-    QTextDocument* previous = this->document();
+    // The editor's first document belongs to its text control, which deletes
+    // it in setDocument: a guarded pointer tells whether it is still there.
+    const QPointer<QTextDocument> previous = this->document();
     QTextDocument* taken = document.release();
     taken->setParent(this);
     taken->setDocumentLayout(new QPlainTextDocumentLayout(taken));
