@@ -213,14 +213,14 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                 // A failed read may have filled part of the model: start the
                 // reload from an empty feed that keeps its entry.
                 const feed::TFeedInfo info = *target.FeedInfo;
-                const std::string raw = std::move(target.XmlDoc->RawSource);
+                std::string raw = std::move(target.XmlDoc->RawSource);
                 target.Clear();
                 target.FeedInfo->CopyFrom(info);
                 status = target.LoadFromText(core::SourceText);
                 // A feed file needs no XML declaration, so neither does its text fixed by hand.
                 if (status == feed::kNotXml) status = target.LoadFromStream(core::SourceText);
                 // The text as read stays the feed's original, fixed or not.
-                target.XmlDoc->RawSource = raw;
+                target.XmlDoc->RawSource = std::move(raw);
                 // A text load names no format; the notices after an Open or a
                 // Download should name the one the fixed text is in.
                 if (status == feed::kLoaded) target.DetectVersion();
