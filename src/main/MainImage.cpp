@@ -165,7 +165,7 @@ void TfrmMain::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
     }
     if (url.empty()) return;
     // Closing the window gives up a request under way instead of waiting out its time-outs.
-    feed::HttpResult result = feed::CurrentHttpClient().GetUnlessCancelled(url, [&downloads = *downloads] {
+    feed::HttpResult result = feed::CurrentHttpClient().GetUnlessCancelled(url, feed::kMaxImageDownloadBytes, [&downloads = *downloads] {
         std::lock_guard lock(downloads.Mutex);
         return downloads.Window == nullptr;
     });

@@ -95,11 +95,14 @@ TEST_F(CliOutputTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
         GTEST_SKIP() << "no /dev/full here";
     Launch how;
     how.stdoutPath = "/dev/full";
+    const std::string incomplete = dir_.File("incomplete.xml", "<?xml version=\"1.0\"?><rss><channel/></rss>");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"convert", source_, "--now", kNow}, std::vector<std::string>{"dump", source_}}) {
+         {std::vector<std::string>{"convert", source_, "--now", kNow}, std::vector<std::string>{"dump", source_},
+          std::vector<std::string>{"check", incomplete}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunCli(args, how);
-        EXPECT_NE(o.exitCode, 0) << Describe(o);
+        EXPECT_EQ(o.exitCode, 3) << Describe(o);
+        EXPECT_EQ(o.err, "The output could not be written: No space left on device\n");
     }
 }
 
@@ -127,6 +130,8 @@ const HttpCase kHttpCases[] = {
     {"missing_file", "http://", "/file/no-such-feed.xml", ""},
     {"server_error", "http://", "/status/500", ""},
     {"redirect_to_not_found", "http://", "/redirect/2/status/404", ""},
+    {"endless_body", "http://", "/endless", ""},
+    {"compressed_body_past_the_limit", "http://", "/gzip/300", ""},
 };
 
 class CliHttpTest : public testing::TestWithParam<HttpCase> {

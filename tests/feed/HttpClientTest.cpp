@@ -125,10 +125,48 @@ TEST_F(HttpClientTest, ServerSlowerThanTheTotalTimeOutFails) {
     EXPECT_NE(result.Error.find("timed out"), std::string::npos) << result.Error;
 }
 
+struct LimitCase {
+    const char* name;
+    const char* path;
+    std::size_t maxBytes;
+    bool ok;
+};
+
+// The limit counts the decoded body: a compressed answer a few KiB long that
+// inflates past it fails like a plain one.
+const LimitCase kLimitCases[] = {
+    {"BodyUnderTheLimit", "/bytes", 256, true},
+    {"BodyOverTheLimit", "/bytes", 255, false},
+    {"EndlessBody", "/endless", std::size_t{4} << 20, false},
+    {"CompressedBodyUnderTheLimit", "/gzip/2", std::size_t{2} << 20, true},
+    {"CompressedBomb", "/gzip/200", std::size_t{8} << 20, false},
+};
+
+class HttpLimitTest : public HttpClientTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(HttpLimitTest, ABodyOverItsLimitFailsAtOnce) {
+    const LimitCase& c = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResult result = MakeCurlHttpClient()->Get(Url(c.path), c.maxBytes);
+
+    if (c.ok) {
+        EXPECT_TRUE(result.Ok) << result.Error;
+        EXPECT_LE(result.Body.size(), c.maxBytes);
+    } else {
+        ExpectFailure(result);
+        EXPECT_NE(result.Error.find("larger than"), std::string::npos) << result.Error;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, HttpLimitTest, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Answers every request with the same marker body, without any network.
 class FakeHttpClient : public HttpClient {
 public:
-    HttpResult Get(const std::string&) override {
+    using HttpClient::Get;
+    HttpResult Get(const std::string&, std::size_t) override {
         HttpResult result;
         result.Ok = true;
         result.Status = 200;
@@ -140,7 +178,7 @@ public:
 TEST_F(HttpClientTest, ACancelledDownloadIsGivenUpWhileTheServerIsSilent) {
     const auto start = std::chrono::steady_clock::now();
     int asked = 0;
-    const HttpResult result = MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/30/file/feed.xml"), [&] {
+    const HttpResult result = MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/30/file/feed.xml"), kMaxFeedDownloadBytes, [&] {
         return ++asked > 1;
     });
 
@@ -152,7 +190,7 @@ TEST_F(HttpClientTest, ACancelledDownloadIsGivenUpWhileTheServerIsSilent) {
 
 TEST_F(HttpClientTest, ADownloadNotCancelledArrivesWhole) {
     const HttpResult result =
-        MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/1/file/feed.xml"), [] { return false; });
+        MakeCurlHttpClient()->GetUnlessCancelled(Url("/slow/1/file/feed.xml"), kMaxFeedDownloadBytes, [] { return false; });
     EXPECT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Body, kFeedBytes);
 }

@@ -15,13 +15,18 @@ Routes:
   /status/<code>            that status, with a short text body
   /slow/<seconds>/<rest>    waits that many seconds, then answers as /<rest>
   /bytes                    the 256 bytes 0x00, 0x01, ..., 0xFF in order
+  /endless                  zeros without end and without a length
+  /gzip/<megabytes>         that many MiB of zeros, sent gzip-compressed
+                            (Content-Encoding: gzip), a few KiB on the wire
 """
 
+import functools
 import os
 import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 DATA_DIR = ""
@@ -66,6 +71,21 @@ class Handler(BaseHTTPRequestHandler):
         elif route == "slow" and len(parts) == 3:
             time.sleep(float(parts[1]))
             self.answer("/" + parts[2])
+        elif route == "endless" and len(parts) == 1:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            block = bytes(65536)
+            while True:
+                self.wfile.write(block)
+        elif route == "gzip" and len(parts) == 2 and parts[1].isdigit():
+            body = gzip_of_zeros(int(parts[1]))
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
         elif route == "bytes" and len(parts) == 1:
             self.send(200, ALL_BYTES, "application/octet-stream")
         else:
@@ -82,6 +102,15 @@ class Handler(BaseHTTPRequestHandler):
             self.send(404, b"not found\n")
             return
         self.send(200, body, "application/octet-stream")
+
+
+@functools.lru_cache(maxsize=4)
+def gzip_of_zeros(megabytes):
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)  # 31: the gzip wrapper
+    mebibyte = bytes(1 << 20)
+    pieces = [packer.compress(mebibyte) for _ in range(megabytes)]
+    pieces.append(packer.flush())
+    return b"".join(pieces)
 
 
 def exit_when_stdin_closes():

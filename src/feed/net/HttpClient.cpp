@@ -58,16 +58,35 @@ const CurlApi& Curl() {
     return api;
 }
 
+// The body as it arrives, decoded, with the most it may hold.
+struct Body {
+    std::string Bytes;
+    size_t MaxBytes = 0;
+    bool TooLarge = false;
+};
+
 // Appends a received block to the body; returning less than was offered makes
-// libcurl abort the transfer, which is how an out-of-memory condition ends.
+// libcurl abort the transfer, which is how a body over its limit or an
+// out-of-memory condition ends.
 size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* body = static_cast<Body*>(userdata);
     const size_t bytes = size * count;
+    if (bytes > body->MaxBytes - body->Bytes.size()) {
+        body->TooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(userdata)->append(data, bytes);
+        body->Bytes.append(data, bytes);
     } catch (...) {
         return 0;
     }
     return bytes;
+}
+
+// "256 MB" for a limit of 256 MiB, "1000 bytes" below a MiB.
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t{1} << 20)) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
 }
 
 // Gives up the transfer (a non-zero answer) once the caller no longer wants it.
@@ -88,11 +107,13 @@ class CurlHttpClient final : public HttpClient {
 public:
     explicit CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts) {}
 
-    HttpResult Get(const std::string& url) override { return GetUnlessCancelled(url, nullptr); }
+    HttpResult Get(const std::string& url, size_t maxBodyBytes) override {
+        return GetUnlessCancelled(url, maxBodyBytes, nullptr);
+    }
 
-    HttpResult GetUnlessCancelled(const std::string& url, const HttpCancel& cancelled) override {
+    HttpResult GetUnlessCancelled(const std::string& url, size_t maxBodyBytes, const HttpCancel& cancelled) override {
         try {
-            return Fetch(url, cancelled);
+            return Fetch(url, maxBodyBytes, cancelled);
         } catch (const std::bad_alloc&) {
             return Failure(0, "out of memory");
         } catch (...) {
@@ -108,7 +129,7 @@ private:
         return result;
     }
 
-    HttpResult Fetch(const std::string& url, const HttpCancel& cancelled) const {
+    HttpResult Fetch(const std::string& url, size_t maxBodyBytes, const HttpCancel& cancelled) const {
         const CurlApi& api = Curl();
         if (!api.Ready) return Failure(0, "the HTTP library (libcurl) could not be loaded");
         std::unique_ptr<CURL, EasyHandleDeleter> handle(api.EasyInit());
@@ -116,7 +137,8 @@ private:
             return Failure(0, "the HTTP library could not be initialised");
         CURL* curl = handle.get();
 
-        std::string body;
+        Body body;
+        body.MaxBytes = maxBodyBytes;
         char errorBuffer[CURL_ERROR_SIZE] = {};
 
         api.EasySetopt(curl, CURLOPT_URL, url.c_str());
@@ -147,6 +169,8 @@ private:
         long status = 0;
         api.EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
 
+        if (body.TooLarge)
+            return Failure(status, "the answer is larger than " + SizeText(maxBodyBytes));
         if (code != CURLE_OK) {
             std::string error = errorBuffer[0] != '\0' ? errorBuffer : api.EasyStrerror(code);
             return Failure(status, std::move(error));
@@ -157,7 +181,7 @@ private:
         HttpResult result;
         result.Ok = true;
         result.Status = status;
-        result.Body = std::move(body);
+        result.Body = std::move(body.Bytes);
         return result;
     }
 

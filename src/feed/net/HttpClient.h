@@ -3,6 +3,7 @@
 // client in force, so tests can point the engine at a local server or replace
 // the transport altogether.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,17 +21,27 @@ struct HttpResult {
 // Asked now and then while a download runs; true gives it up.
 using HttpCancel = std::function<bool()>;
 
+// The most bytes a downloaded body may hold once decoded (after any
+// Content-Encoding). A longer body fails the download as soon as the limit is
+// crossed, so an endless answer or a compressed bomb never fills the memory.
+inline constexpr std::size_t kMaxFeedDownloadBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxImageDownloadBytes = std::size_t{32} << 20;
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // GET of an address. Never throws: every failure is reported in the result.
-    virtual HttpResult Get(const std::string& url) = 0;
+    // GET of an address whose body may hold at most `maxBodyBytes`. Never
+    // throws: every failure is reported in the result.
+    virtual HttpResult Get(const std::string& url, std::size_t maxBodyBytes) = 0;
+    // A feed's GET, within the feed limit.
+    HttpResult Get(const std::string& url) { return Get(url, kMaxFeedDownloadBytes); }
     // The same GET, given up as a failure once `cancelled` says so; `cancelled`
     // is asked about once a second, also while connecting or waiting for an
     // answer. A client that cannot give up runs the GET to its end.
-    virtual HttpResult GetUnlessCancelled(const std::string& url, const HttpCancel& cancelled) {
+    virtual HttpResult GetUnlessCancelled(const std::string& url, std::size_t maxBodyBytes,
+                                          const HttpCancel& cancelled) {
         (void)cancelled;
-        return Get(url);
+        return Get(url, maxBodyBytes);
     }
 };
 
