@@ -1,5 +1,6 @@
 #include "core/ProgramSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "core/ProgramFolder.h"
 #include "feed/FeedModel.h"
+#include "feed/FileIo.h"
 #include "feed/text/Encoding.h"
 #include "feed/text/TextRoutines.h"
 #include "feed/xml/FeedXmlDoc.h"
@@ -383,7 +385,120 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// What can be read of a settings text that does not parse whole.
+struct SalvagedText {
+    // The document up to the last child of the root that ended before the
+    // damage, with the root closed again; empty when the root never opened.
+    std::string Head;
+    // Complete feed entries found after that point, each a document of its own.
+    std::vector<std::string> LaterFeeds;
+};
+
+// Walks the tags of the text until the first one that breaks the nesting (or
+// the end) and keeps the part that was whole.
+SalvagedText SalvageSettingsText(const std::string& text) {
+    std::vector<std::string> open;
+    std::string rootName;
+    size_t lastWhole = std::string::npos;  // just after the last complete child of the root
+    size_t pos = 0;
+    auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t found = text.find(end, from);
+        return found == std::string::npos ? found : found + end.size();
+    };
+    while (pos < text.size()) {
+        const size_t lt = text.find('<', pos);
+        if (lt == std::string::npos) break;
+        size_t next = std::string::npos;
+        if (text.compare(lt, 4, "<!--") == 0) {
+            next = skipPast(lt + 4, "-->");
+        } else if (text.compare(lt, 9, "<![CDATA[") == 0) {
+            next = skipPast(lt + 9, "]]>");
+        } else if (text.compare(lt, 2, "<?") == 0) {
+            next = skipPast(lt + 2, "?>");
+        } else if (text.compare(lt, 2, "<!") == 0) {
+            next = skipPast(lt + 2, ">");
+        } else {
+            const bool closing = text.compare(lt, 2, "</") == 0;
+            size_t nameStart = lt + (closing ? 2 : 1);
+            size_t nameEnd = nameStart;
+            if (nameEnd < text.size() && IsNameStart(text[nameEnd])) {
+                while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
+            }
+            const size_t gt = text.find('>', nameEnd);
+            if (nameEnd == nameStart || gt == std::string::npos) break;
+            const std::string name = text.substr(nameStart, nameEnd - nameStart);
+            if (closing) {
+                if (open.empty() || open.back() != name) break;
+                open.pop_back();
+                if (open.size() == 1) lastWhole = gt + 1;
+                if (open.empty()) break;
+            } else if (text[gt - 1] != '/') {
+                open.push_back(name);
+                if (open.size() == 1) {
+                    rootName = name;
+                    lastWhole = gt + 1;
+                }
+            } else if (open.size() == 1) {
+                lastWhole = gt + 1;
+            }
+            next = gt + 1;
+        }
+        if (next == std::string::npos) break;
+        pos = next;
+    }
+
+    SalvagedText salvaged;
+    size_t rest = 0;
+    if (lastWhole != std::string::npos) {
+        salvaged.Head = text.substr(0, lastWhole) + "</" + rootName + ">";
+        rest = lastWhole;
+    }
+    // Feed entries after the damage are worth more than anything else in the
+    // file: each one that is whole by itself is kept.
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (size_t start = lower.find("<feed>", rest); start != std::string::npos;) {
+        const size_t end = lower.find("</feed>", start);
+        if (end == std::string::npos) break;
+        const size_t nextStart = lower.find("<feed>", start + 6);
+        if (nextStart != std::string::npos && nextStart < end) {  // this one was cut short
+            start = nextStart;
+            continue;
+        }
+        salvaged.LaterFeeds.push_back(text.substr(start, end + 7 - start));
+        start = lower.find("<feed>", end);
+    }
+    return salvaged;
+}
+
+// Parses a salvaged piece of a settings file; nullptr when it does not parse.
+std::unique_ptr<feed::TFeedXMLDoc> ParseSalvaged(const std::string& piece) {
+    auto doc = std::make_unique<feed::TFeedXMLDoc>();
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + piece;
+    if (doc->LoadFromText(text, false) != feed::kLoaded || !doc->Root()) return nullptr;
+    return doc;
+}
+
+int CountElements(const XmlNode& node) {
+    int count = 0;
+    for (const XmlNode* child : node.Children)
+        if (child->IsElement()) ++count;
+    return count;
+}
+
 }  // namespace
+
+TSettingsDamage SettingsDamage;
 
 TProgramSettings::TProgramSettings() {
     SetDefaults();
@@ -489,23 +604,66 @@ void TProgramSettings::SetDefaults() {
     for (TWindowPlace TProgramSettings::*place : kPlaceMembers) this->*place = TWindowPlace{};
 }
 
-feed::LoadStatus TProgramSettings::LoadFromFile(const std::string& path) {
-    try {
-        feed::TFeedXMLDoc doc;
-        if (doc.LoadFromFile(path, false) != feed::kLoaded || !doc.Root()) {
-            // First run, or a file that is no settings file: start from the sample feed.
+feed::LoadStatus TProgramSettings::LoadFromFile(const std::string& path, TSettingsRecovery* recovery) {
+    TSettingsRecovery found;
+    const size_t feedsBefore = Feeds.size();
+    auto finish = [&](feed::LoadStatus status) {
+        // First run, or nothing of the feed list came back: start from the sample feed.
+        if (status != feed::kLoaded && Feeds.size() == feedsBefore) {
             const std::string sample = ProgramFolder() + "Feeds/sample.xml";
             if (IsFile(sample)) {
                 auto info = std::make_unique<TFeedInfo>();
                 info->LocalFile = sample;
                 Feeds.push_back(std::move(info));
             }
-            return feed::kUnexpected;
         }
-        ReadChildren(*this, *doc.Root(), SettingsKeys());
-        return feed::kLoaded;
+        if (recovery) *recovery = found;
+        return status;
+    };
+    try {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(std::filesystem::status(path, ec));
+        std::optional<std::string> bytes = feed::ReadFileBytes(path);
+        if (!bytes) {
+            found.Damaged = found.Unreadable = exists;
+            return finish(feed::kUnexpected);
+        }
+        feed::TFeedXMLDoc doc;
+        if (doc.LoadFromFileBytes(*bytes, false) == feed::kLoaded && doc.Root()) {
+            ReadChildren(*this, *doc.Root(), SettingsKeys());
+            return finish(feed::kLoaded);
+        }
+        // Damaged: read what is whole, feeds first so a bad value among the
+        // other settings cannot cost the feed list.
+        found.Damaged = true;
+        const SalvagedText salvaged = SalvageSettingsText(feed::DecodeTextBytes(std::move(*bytes)));
+        const auto head = salvaged.Head.empty() ? nullptr : ParseSalvaged(salvaged.Head);
+        const Key<TProgramSettings> feedKey = FeedKey();
+        Keys<TProgramSettings> otherKeys = SettingsKeys();
+        std::erase_if(otherKeys, [](const auto& key) { return key.Name == "feed"; });
+        auto readFeed = [&](const XmlNode& node) {
+            try {
+                feedKey.Read(*this, node);
+            } catch (const feed::ConversionError&) {
+                // what was read of the entry before the bad value stays
+            }
+            ++found.FeedsRecovered;
+        };
+        if (head) {
+            for (const XmlNode* child : head->Root()->Children)
+                if (child->IsElement() && feed::SameText(child->Name, "feed")) readFeed(*child);
+        }
+        for (const std::string& piece : salvaged.LaterFeeds)
+            if (const auto entry = ParseSalvaged(piece)) readFeed(*entry->Root());
+        if (head) {
+            found.KeysRecovered = CountElements(*head->Root()) - static_cast<int>(std::count_if(
+                head->Root()->Children.begin(), head->Root()->Children.end(),
+                [](const XmlNode* child) { return child->IsElement() && feed::SameText(child->Name, "feed"); }));
+            ReadChildren(*this, *head->Root(), otherKeys);
+        }
+        return finish(feed::kUnexpected);
     } catch (...) {
-        return feed::kUnexpected;
+        return finish(feed::kUnexpected);
     }
 }
 
@@ -547,13 +705,50 @@ std::string UnscramblePassword(std::string_view scrambled) {
 }
 
 bool LoadSettings(TProgramSettings& settings) {
+    namespace fs = std::filesystem;
     const std::string folder = ProgramFolder();
     const std::string path = folder + "settings";
     const std::string legacy = folder + "settings.ini";
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && IsFile(legacy))
-        std::filesystem::rename(legacy, path, ec);
-    return settings.LoadFromFile(path) == feed::kLoaded;
+    if (!fs::exists(fs::symlink_status(path, ec)) && IsFile(legacy)) fs::rename(legacy, path, ec);
+    SettingsDamage = TSettingsDamage{};
+    TSettingsRecovery recovery;
+    const bool whole = settings.LoadFromFile(path, &recovery) == feed::kLoaded;
+    if (!recovery.Damaged) return whole;
+
+    SettingsDamage.Damaged = true;
+    SettingsDamage.Recovery = recovery;
+    // The damaged file stays beside under a name no later damage takes over.
+    std::string copy = path + ".damaged";
+    for (int number = 2; fs::exists(fs::symlink_status(copy, ec)); ++number)
+        copy = path + ".damaged." + std::to_string(number);
+    // A file that cannot be read cannot be copied either, but it can be moved aside.
+    if (recovery.Unreadable) {
+        fs::rename(path, copy, ec);
+    } else {
+        fs::copy_file(path, copy, ec);
+    }
+    if (!ec) SettingsDamage.CopyPath = copy;
+    return false;
+}
+
+std::string SettingsDamageText(const TSettingsDamage& damage) {
+    if (!damage.Damaged) return {};
+    const TSettingsRecovery& r = damage.Recovery;
+    std::string text = r.Unreadable ? "The settings file could not be read, so the program starts with its defaults."
+                                    : "The settings file was damaged and could not be read whole.";
+    if (!r.Unreadable) {
+        auto count = [](int n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        text += "\nRecovered: " + count(r.FeedsRecovered, "feed", "feeds") + " of the feed list and " +
+                count(r.KeysRecovered, "other setting", "other settings") + ".";
+    }
+    if (damage.CopyPath.empty())
+        text += "\nThe damaged file could not be kept aside.";
+    else
+        text += "\nThe damaged file was kept as " + damage.CopyPath + ".";
+    return text;
 }
 
 bool LoadSettings() {

@@ -29,6 +29,14 @@ struct TWindowPlace {
 // "symbol".
 extern const std::array<std::string_view, 9> kWindowPrefixes;
 
+// What reading a settings file that could not be read whole gave back.
+struct TSettingsRecovery {
+    bool Damaged = false;     // the file is there but could not be read whole
+    bool Unreadable = false;  // not even its bytes could be read
+    int FeedsRecovered = 0;   // complete feed entries read from it
+    int KeysRecovered = 0;    // other settings (elements under the root) read from it
+};
+
 class TProgramSettings {
 public:
     static constexpr int kHourCount = 25;  // 0..24; 24 is kept but never written
@@ -134,11 +142,14 @@ public:
 
     // Reads a settings file into this object: 0 when the whole file was read,
     // 5 otherwise. Keys the file does not name keep their current values, and
-    // its feeds are appended to Feeds. A file that is missing or cannot be
-    // parsed changes nothing except that the sample feed of the program
-    // folder, when there is one, is appended. Reading stops at the first value
-    // that cannot be converted; what was read before it stays.
-    feed::LoadStatus LoadFromFile(const std::string& path);
+    // its feeds are appended to Feeds. Of a damaged file (cut short, garbage
+    // inside, mismatched tags) every setting that ends before the damage and
+    // every complete feed entry anywhere in it are read, and `recovery` (when
+    // given) says so. When no feed comes back from it (a missing file, or
+    // nothing of a damaged one) the sample feed of the program folder, when
+    // there is one, is appended. Reading stops at the first value that cannot
+    // be converted; what was read before it stays.
+    feed::LoadStatus LoadFromFile(const std::string& path, TSettingsRecovery* recovery = nullptr);
 
     // Writes the settings file as UTF-8 through a temporary file renamed over
     // the target: 0, or 3 on any error (the old file is then untouched).
@@ -164,9 +175,24 @@ std::string UnscramblePassword(std::string_view scrambled);
 // The settings of this run; the start-up code creates them.
 extern std::unique_ptr<TProgramSettings> Settings;
 
+// What the last LoadSettings found wrong with the settings file, for the
+// warning at start-up; Damaged is false when the file was fine or missing.
+struct TSettingsDamage {
+    bool Damaged = false;
+    TSettingsRecovery Recovery;
+    std::string CopyPath;  // where the damaged file was kept; empty when it could not be kept
+};
+extern TSettingsDamage SettingsDamage;
+
+// The warning that tells the user about SettingsDamage; empty when there was none.
+std::string SettingsDamageText(const TSettingsDamage& damage);
+
 // Reads the file "settings" of the program folder into the settings (an
 // older "settings.ini" takes that name first when "settings" is missing).
-// True when the whole file was read.
+// True when the whole file was read. A damaged file is read as far as it
+// can be and kept beside as "settings.damaged" (".2", ".3"... when that name
+// is taken), so that saving the settings later loses nothing of it; the
+// damage is left in SettingsDamage.
 bool LoadSettings(TProgramSettings& settings);
 // The same for Settings; false when there are none.
 bool LoadSettings();

@@ -564,6 +564,12 @@ void TfrmMain::FormActivate() {
         finishingSplash_ = false;
         activateWindow();
     }
+    // A settings file that could not be read whole is reported once, when the window is first up.
+    if (core::SettingsDamage.Damaged && !finishingSplash_) {
+        const QString warning = QString::fromStdString(core::SettingsDamageText(core::SettingsDamage));
+        core::SettingsDamage.Damaged = false;
+        dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok, warning);
+    }
     // The list takes the focus when no control holds it (at start, after a
     // command committed the field); coming back from another program leaves the
     // user in the field they were typing in.

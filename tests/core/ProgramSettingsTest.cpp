@@ -677,12 +677,129 @@ TEST_P(SettingsFirstRunTest, KeepsDefaultsAndFindsTheSample) {
 const FirstRunCase kFirstRunCases[] = {
     {"NoFileWithSample", "", true},
     {"NoFileWithoutSample", "", false},
-    {"UnclosedRootWithSample", "<?xml version=\"1.0\"?>\r\n<programSettings><skin>half</skin>\r\n", true},
     {"NotXmlWithoutSample", "this is no settings file", false},
     {"MismatchedTagsWithSample", "<programSettings><skin>x</lastOpenPath></programSettings>", true},
 };
 INSTANTIATE_TEST_SUITE_P(Values, SettingsFirstRunTest, testing::ValuesIn(kFirstRunCases),
                          feed::test::CaseName<FirstRunCase>);
+
+// A settings file as the program writes it, with feeds a.xml .. e.xml, to be damaged.
+std::string WholeSettingsText(const std::string& folder) {
+    TProgramSettings s;
+    s.Skin = "my skin";
+    s.DefFeedTtl = "60";
+    for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"}) {
+        s.Feeds.push_back(std::make_unique<TFeedInfo>());
+        s.Feeds.back()->LocalFile = name;
+        s.Feeds.back()->FeedFtp.Server = std::string("ftp.") + name;
+    }
+    EXPECT_EQ(s.SaveToFile(folder + "whole"), feed::kLoaded);
+    return ReadAll(folder + "whole");
+}
+
+struct DamageCase {
+    std::string name;
+    // Turns the whole text into the damaged one.
+    std::function<std::string(const std::string&)> damage;
+    std::vector<std::string> feeds;  // the LocalFile of each feed read back, in order
+    bool keys;                       // the settings before the feeds come back
+};
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Where the n-th (0-based) feed entry starts.
+size_t FeedStart(const std::string& text, int n) {
+    size_t at = text.find("<feed>");
+    while (n-- > 0) at = text.find("<feed>", at + 1);
+    return at;
+}
+
+const DamageCase kDamageCases[] = {
+    {"CutInTheThirdFeed", [](const std::string& t) { return t.substr(0, FeedStart(t, 2) + 40); },
+     {"a.xml", "b.xml"}, true},
+    {"CutAfterTheLastFeed", [](const std::string& t) { return t.substr(0, t.rfind("</programSettings>")); },
+     {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"}, true},
+    {"GarbageInTheSecondFeed",
+     [](const std::string& t) {
+         std::string d = t;
+         d.insert(FeedStart(t, 1) + 30, std::string("\x01<\xff\x00<</>garbage", 18));
+         return d;
+     },
+     {"a.xml", "c.xml", "d.xml", "e.xml"}, true},
+    {"MismatchedTagBeforeTheFeeds",
+     [](const std::string& t) {
+         std::string d = t;
+         const size_t skin = d.find("</skin>");
+         d.replace(skin, 7, "</skim>");
+         return d;
+     },
+     {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"}, false},
+    {"ZeroBytes", [](const std::string&) { return std::string(); }, {"sample"}, false},
+    {"RandomBytes", [](const std::string&) { return std::string("\x8b\x1f\x00\x00\xfe<\x07>", 8); }, {"sample"}, false},
+};
+
+class SettingsDamageTest : public ProgramSettingsTest, public testing::WithParamInterface<DamageCase> {};
+
+// A damaged file gives back every setting before the damage and every whole
+// feed entry; the sample stands in only when no feed came back.
+TEST_P(SettingsDamageTest, ReadsWhatIsWhole) {
+    const DamageCase& c = GetParam();
+    fs::create_directories(dir_.Path() / "Feeds");
+    WriteAll(File("Feeds/sample.xml"), "<rss version=\"2.0\"><channel></channel></rss>");
+    WriteAll(File("settings"), c.damage(WholeSettingsText(Folder())));
+
+    TProgramSettings s;
+    TSettingsRecovery recovery;
+    EXPECT_EQ(s.LoadFromFile(File("settings"), &recovery), feed::kUnexpected);
+    EXPECT_TRUE(recovery.Damaged);
+    std::vector<std::string> feeds;
+    for (const auto& info : s.Feeds)
+        feeds.push_back(info->LocalFile == Folder() + "Feeds/sample.xml" ? "sample" : info->LocalFile);
+    EXPECT_EQ(feeds, c.feeds);
+    if (c.feeds != std::vector<std::string>{"sample"}) {
+        EXPECT_EQ(recovery.FeedsRecovered, static_cast<int>(c.feeds.size()));
+        EXPECT_EQ(s.Feeds.front()->FeedFtp.Server, "ftp." + c.feeds.front());
+    }
+    EXPECT_EQ(s.Skin == "my skin" && s.DefFeedTtl == "60", c.keys);
+    EXPECT_EQ(recovery.KeysRecovered > 0, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsDamageTest, testing::ValuesIn(kDamageCases), feed::test::CaseName<DamageCase>);
+
+TEST_F(ProgramSettingsTest, ADamagedFileIsKeptAsideAndNeverOverwrittenByALaterDamage) {
+    const std::string whole = WholeSettingsText(Folder());
+    const std::string first = whole.substr(0, FeedStart(whole, 1));
+    const std::string second = whole.substr(0, FeedStart(whole, 3));
+
+    WriteAll(File("settings"), first);
+    TProgramSettings s;
+    EXPECT_FALSE(LoadSettings(s));
+    ASSERT_TRUE(SettingsDamage.Damaged);
+    EXPECT_EQ(SettingsDamage.CopyPath, File("settings.damaged"));
+    EXPECT_EQ(ReadAll(File("settings.damaged")), first);
+    const std::string warning = SettingsDamageText(SettingsDamage);
+    EXPECT_NE(warning.find("damaged"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("1 feed of the feed list"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(File("settings.damaged")), std::string::npos) << warning;
+
+    // Saving keeps what was recovered; the copy stays as it was.
+    ASSERT_TRUE(SaveSettings(s));
+    TProgramSettings again;
+    EXPECT_TRUE(LoadSettings(again));
+    EXPECT_FALSE(SettingsDamage.Damaged);
+    EXPECT_EQ(SettingsDamageText(SettingsDamage), "");
+    ASSERT_EQ(again.Feeds.size(), 1u);
+    EXPECT_EQ(again.Skin, "my skin");
+
+    WriteAll(File("settings"), second);
+    TProgramSettings third;
+    EXPECT_FALSE(LoadSettings(third));
+    EXPECT_EQ(SettingsDamage.CopyPath, File("settings.damaged.2"));
+    EXPECT_EQ(ReadAll(File("settings.damaged")), first);
+    EXPECT_EQ(ReadAll(File("settings.damaged.2")), second);
+    EXPECT_EQ(third.Feeds.size(), 3u);
+}
 
 TEST_F(ProgramSettingsTest, OldSettingsIniIsRenamedAndRead) {
     WriteAll(File("settings.ini"), "<programSettings><skin>legacy</skin></programSettings>");

@@ -152,6 +152,43 @@ TEST_F(StartupTest, FirstRunListsTheSampleFeed) {
     EXPECT_TRUE(fs::exists(folder.File("settings"))) << "the shutdown writes the settings";
 }
 
+// A settings file cut short by a crash: the feeds that came back are listed,
+// the user is told once, and the copy of the damaged file is where the box says.
+TEST(StartupWithDamagedSettingsTest, WarnsOnceAndKeepsTheFeedsThatCameBack) {
+    SetDialogsScripted(true);
+    feed::test::TempDir folder;
+    CopyProgramFolder(folder.Path());
+    const std::string news = folder.File("news.xml");
+    fs::copy_file(folder.File("Feeds/sample.xml"), news);
+    const std::string damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<programSettings>\r\n  <feed>\r\n    "
+                                "<localFile>" + news + "</localFile>\r\n  </feed>\r\n  <feed>\r\n    <localFi";
+    feed::test::WriteAll(folder.File("settings"), damaged);
+    core::SetProgramFolder(folder.Path().string());
+    core::InitGlobals();
+    {
+        TfrmSplash splash;
+        splash.SetPauseRounds(0);
+        std::unique_ptr<TfrmMain> main = CreateWindows(splash);
+        main->show();
+        main->FormActivate();
+        main->FormActivate();
+        auto* list = main->findChild<QListWidget*>("lstFeeds");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "news.xml");
+        ASSERT_EQ(main->dlgMessage->shown.size(), 1u);
+        EXPECT_EQ(main->dlgMessage->shown[0].Kind, TMsgKind::Warning);
+        const QString text = main->dlgMessage->shown[0].Text;
+        EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder.File("settings.damaged")))) << text.toStdString();
+        main.reset();
+        frmSplash = nullptr;
+    }
+    EXPECT_EQ(feed::test::ReadAll(folder.File("settings.damaged")), damaged);
+    EXPECT_NE(feed::test::ReadAll(folder.File("settings")).find(news), std::string::npos);
+    core::SetProgramFolder("");
+    SetDialogsScripted(false);
+}
+
 TEST(StartupWithoutFilesTest, StartsWithDefaultsAndAnEmptyLanguageList) {
     SetDialogsScripted(true);
     feed::test::TempDir empty;
