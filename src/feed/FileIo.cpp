@@ -1,11 +1,13 @@
 #include "feed/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -71,6 +73,33 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
+// The temporary files of a save carry the target's name and this mark, so a
+// save killed midway leaves a file that is recognisably ours.
+constexpr std::string_view kTempMark = ".quorvane-tmp-";
+constexpr size_t kTempRandomLength = 6;  // mkstemp's XXXXXX
+
+// Temporary files older than this were left by a save that never finished.
+constexpr time_t kStaleSeconds = 60;
+
+// Removes the temporary files earlier saves of `base` in `folder` left behind.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base, const std::string& current) {
+    const std::string prefix = "." + base + std::string(kTempMark);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kTempRandomLength || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string path = folder + std::string(name);
+        if (path == current) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < kStaleSeconds) continue;  // perhaps another save under way
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -97,7 +126,8 @@ bool WriteFileAtomically(const std::string& requested, const std::function<void(
     const size_t slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return false;
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string temp = folder + "." + base + std::string(kTempMark) + std::string(kTempRandomLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = true;
@@ -118,6 +148,7 @@ bool WriteFileAtomically(const std::string& requested, const std::function<void(
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(temp.c_str());
+    if (ok) RemoveStaleTemporaries(folder, base, temp);
     return ok;
 }
 

@@ -15,6 +15,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // the target, so the target is either the old file or the whole new one.
 // False on any failure, with the old file untouched. A symbolic link is
 // followed to the file it names; a device or pipe is written to directly.
+// The temporary file is named ".NAME.quorvane-tmp-XXXXXX"; ones a killed save
+// left behind (older than a minute) are removed after the next good save.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // The same for content made piece by piece: `produce` hands each piece to the

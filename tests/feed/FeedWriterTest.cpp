@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
@@ -295,6 +299,33 @@ TEST(FeedSaveTest, FailedSaveLeavesTheOldFileAndReturnsThree) {
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().filename(), "folder.xml");
+}
+
+// A save killed midway leaves ".NAME.quorvane-tmp-XXXXXX" behind; the next good
+// save of that file removes it, and nothing else.
+TEST(FeedSaveTest, TheNextSaveRemovesTheTemporaryFilesOfAKilledSave) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::pair<std::string, bool>> entries = {
+        {".a.xml.quorvane-tmp-Ab3xZ9", false},   // left by a killed save of a.xml: removed
+        {".a.xml.quorvane-tmp-fresh1", true},    // perhaps a save under way right now
+        {".b.xml.quorvane-tmp-Ab3xZ9", true},    // another file's
+        {".a.xml.quorvane-tmp-Ab3xZ9x", true},   // not a name the program makes
+        {".a.xml.Ab3xZ9", true},                 // nor this
+    };
+    for (const auto& [name, kept] : entries) {
+        test::WriteAll(dir.File(name), "half a feed");
+        if (name != ".a.xml.quorvane-tmp-fresh1") fs::last_write_time(dir.File(name), hoursAgo);
+    }
+    TFeed feed;
+    feed.Channel->Title = "new";
+    feed.FeedInfo->LocalFile = dir.File("a.xml");
+    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    for (const auto& [name, kept] : entries) EXPECT_EQ(fs::exists(dir.File(name)), kept) << name;
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++count;
+    EXPECT_EQ(count, 5u) << "a.xml and the four kept; the save's own temporary file is gone";
 }
 
 TEST(FeedSaveTest, AReadOnlyFileIsNotReplaced) {
