@@ -1,6 +1,7 @@
 // quorvane-cli: the format engine for scripts. Converts, inspects and checks
 // feeds; all the work is the engine's, this file only reads arguments and prints.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -105,6 +106,16 @@ int Load(const std::string& source, feed::TFeed& feed) {
     return status;
 }
 
+// Standard output refused the result (a full disk, a closed pipe): say so
+// rather than end quietly with half a result.
+int OutputNotWritten() {
+    const int error = errno;
+    std::cerr << "The output could not be written";
+    if (error != 0) std::cerr << ": " << std::strerror(error);
+    std::cerr << "\n";
+    return feed::kUnreadable;
+}
+
 int Convert(const Options& opt, feed::TFeed& feed) {
     feed.BuildXml();
     const auto layout = opt.Compact ? feed::XmlLayout::Compact : feed::XmlLayout::Readable;
@@ -118,10 +129,11 @@ int Convert(const Options& opt, feed::TFeed& feed) {
         return 0;
     }
     bool written = true;
+    errno = 0;
     feed.XmlDoc->Write(layout, [&](std::string_view piece) {
         written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
     });
-    return written && std::fflush(stdout) == 0 ? 0 : feed::kUnreadable;
+    return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : OutputNotWritten();
 }
 
 // Writes the JSON text in pieces, so a large feed needs no second copy in memory.
@@ -253,7 +265,7 @@ int Dump(feed::TFeed& feed) {
     }
     out.Raw("]}\n");
     const bool written = out.Flush();
-    return written && std::fflush(stdout) == 0 ? 0 : feed::kUnexpected;
+    return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : OutputNotWritten();
 }
 
 int Check(const feed::TFeed& feed) {
@@ -264,8 +276,9 @@ int Check(const feed::TFeed& feed) {
         if (problems[i] == '\r' && i + 1 < problems.size() && problems[i + 1] == '\n') continue;
         lines.push_back(problems[i]);
     }
-    std::cout << lines << "\n";
-    return kExitIncomplete;
+    errno = 0;
+    std::cout << lines << "\n" << std::flush;
+    return std::cout ? kExitIncomplete : OutputNotWritten();
 }
 
 }  // namespace
