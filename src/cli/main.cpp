@@ -340,6 +340,7 @@ int main(int argc, char** argv) {
     // The model lives until the process ends: freeing a large feed piece by
     // piece only to exit would cost more than the rest of a small command.
     auto* model = new feed::TFeed;
+    model->XmlDoc->KeepRawSource = false;
     int status = Load(opt.Source, *model);
     if (status == 0) {
         if (opt.Command == "convert") status = Convert(opt, *model);

@@ -153,7 +153,7 @@ LoadStatus TFeedXMLDoc::LoadFromText(std::string_view text, bool repair) {
 LoadStatus TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair) {
     const bool fetched = source == Source::File || source == Source::Address;
     if (fetched) {
-        RawSource = text;
+        if (KeepRawSource) RawSource = text;
         if (OnLoaded) OnLoaded(*this);
     }
     // Group two: the text must become something that looks like XML.

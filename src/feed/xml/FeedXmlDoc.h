@@ -19,8 +19,10 @@ public:
     TFeedXMLDoc() = default;
 
     // The feed text of the last file or address load, before any step of the
-    // pipeline, with CR LF line ends for a file.
+    // pipeline, with CR LF line ends for a file; kept only while KeepRawSource
+    // is true (the editor shows it, a one-shot conversion does not need the copy).
     std::string RawSource;
+    bool KeepRawSource = true;
     // Fired once the text to parse is at hand.
     Event OnLoaded;
     // Fired after the tag repair, only when a repair was asked for.
