@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A web page of 31 lines with every feed token and a record of eleven lines.
+// A web page of 32 lines with every feed token and a record of eleven lines.
 const char* const kTemplate =
     "<!DOCTYPE html>\n"
     "<html>\n"
@@ -103,7 +105,17 @@ bool ResetPeak() {
     return static_cast<bool>(clear);
 }
 
+// CPU time of this process in milliseconds: what the export costs, less
+// disturbed than the wall time by other work on a shared machine.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Figures {
+    double cpuMs = 0;   // median CPU time of the export
+    double fillMs = 0;  // median of the filling alone, into a sink that only counts
     double medianMs = 0;
     double bestMs = 0;
     double outputMB = 0;
@@ -115,11 +127,13 @@ Figures Measure(int items, const std::string& templatePath, const std::string& o
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
     Figures f;
     std::vector<double> ms;
+    std::vector<double> cpu;
     for (int run = 0; run < runs; ++run) {
         fs::remove(outputPath);
         const long rssBefore = StatusKiB("VmRSS");
         const bool peakReset = ResetPeak();
         const auto start = Clock::now();
+        const double cpuStart = CpuMs();
         const exporter::ExportStatus status =
             exporter::ExportFeed(*channel, exporter::ExportKind::Html, templatePath, outputPath, locale);
         const auto end = Clock::now();
@@ -128,6 +142,7 @@ Figures Measure(int items, const std::string& templatePath, const std::string& o
             std::exit(1);
         }
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        cpu.push_back(CpuMs() - cpuStart);
         if (peakReset) {
             const double extra = (StatusKiB("VmHWM") - rssBefore) / 1024.0;
             f.peakExtraMB = std::max(f.peakExtraMB, extra);
@@ -135,6 +150,21 @@ Figures Measure(int items, const std::string& templatePath, const std::string& o
     }
     std::sort(ms.begin(), ms.end());
     f.medianMs = ms[ms.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    f.cpuMs = cpu[cpu.size() / 2];
+
+    std::ifstream in(templatePath);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> fill;
+    for (int run = 0; run < runs; ++run) {
+        size_t bytes = 0;
+        const auto start = Clock::now();
+        exporter::FillTemplate(*channel, exporter::ExportKind::Html, text, locale,
+                               [&](std::string_view piece) { bytes += piece.size(); });
+        fill.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(fill.begin(), fill.end());
+    f.fillMs = fill[fill.size() / 2];
     f.bestMs = ms.front();
     f.outputMB = static_cast<double>(fs::file_size(outputPath)) / (1024.0 * 1024.0);
     return f;
@@ -161,13 +191,16 @@ int main(int argc, char** argv) {
     for (const int items : sizes) {
         const Figures f = Measure(items, templatePath, outputPath, runs);
         all.push_back(f);
-        std::printf("%7d items  median %8.1f ms  best %8.1f ms  output %7.1f MB  peak extra %7.1f MB (%.2fx output)\n",
-                    items, f.medianMs, f.bestMs, f.outputMB, f.peakExtraMB,
-                    f.outputMB > 0 ? f.peakExtraMB / f.outputMB : 0.0);
+        std::printf(
+            "%7d items  export median %7.1f ms  best %7.1f ms  cpu %7.1f ms  (filling alone %7.1f ms)  "
+            "output %6.1f MB  peak extra %5.1f MB (%.2fx output)\n",
+            items, f.medianMs, f.bestMs, f.cpuMs, f.fillMs, f.outputMB, f.peakExtraMB,
+            f.outputMB > 0 ? f.peakExtraMB / f.outputMB : 0.0);
     }
     for (size_t i = 1; i < all.size(); ++i)
-        std::printf("time ratio %d/%d items: %.2f (items ratio %.1f)\n", sizes[i], sizes[0],
-                    all[i].medianMs / all[0].medianMs, static_cast<double>(sizes[i]) / sizes[0]);
+        std::printf("ratio %d/%d items: time %.2f, cpu %.2f (items ratio %.1f)\n", sizes[i], sizes[0],
+                    all[i].medianMs / all[0].medianMs, all[i].cpuMs / all[0].cpuMs,
+                    static_cast<double>(sizes[i]) / sizes[0]);
     fs::remove_all(folder);
     return 0;
 }

@@ -2,6 +2,7 @@
 // differences, dates under a fixed locale, and whole exports to files.
 
 #include "Exporter.h"
+#include "Exporter_p.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +301,40 @@ const FillCase kFillCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tokens, FillTemplateTest, testing::ValuesIn(kFillCases), CaseName);
+
+// Records taken apart once and records filled token by token give the same
+// output, whatever tokens, tildes and markers the template and the values mix.
+TEST(CompiledRecordTest, GivesWhatTheTokenByTokenPassesGive) {
+    const std::vector<std::string> pieces = {
+        "~~~ItemTitle~~~", "~~~itemtitle~~~", "~~~ItemLink~~~", "~~~ItemDescription~~~", "~~~ItemGuid~~~",
+        "~~~ItemPubDate~~~", "~~~ItemPubShortDate~~~", "~~~EnclosureUrl~~~", "~~~ItemEnclosureUrl~~~",
+        "~~~FeedTitle~~~", "~~~ItemsRecord~~~", "~~~BeginAlternateItemsRecord~~~", "~", "~~", "~~~", "Item",
+        "Title~~~", "Link~~~", "x", " ", "\r\n", "\n", "\"", "'", "\\"};
+    const std::vector<std::string> values = {"", "a", "~", "~~~ItemLink~~~", "~~~ItemTitle~~~", "Link", "~~~Item",
+                                             "Title~~~", "q\"'\\", "l1\nl2", "~~~ItemsRecord~~~"};
+    std::mt19937 random(20040601);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string record;
+        const int count = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < count; ++i) record += pick(pieces);
+        const std::string tmpl = "head\r\n~~~BeginItemsRecord~~~" + record + "~~~EndItemsRecord~~~tail";
+        FeedSpec spec;
+        spec.Items.clear();
+        for (int i = 0; i < 3; ++i)
+            spec.Items.push_back({pick(values), pick(values), pick(values), pick(values), pick(values),
+                                  "Tue, 01 Jun 2004 10:00:00 GMT"});
+        const auto channel = Channel(spec);
+        const ExportKind kind = static_cast<ExportKind>(round % 4);
+        internal::gCompiledRecords = false;
+        const std::optional<std::string> byPasses = FillTemplate(*channel, kind, tmpl, kUs);
+        internal::gCompiledRecords = true;
+        const std::optional<std::string> compiled = FillTemplate(*channel, kind, tmpl, kUs);
+        ASSERT_EQ(compiled, byPasses) << "template: " << tmpl;
+    }
+}
 
 // ---- Dates ------------------------------------------------------------------------------
 

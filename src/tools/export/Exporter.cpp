@@ -1,4 +1,5 @@
 #include "Exporter.h"
+#include "Exporter_p.h"
 
 #include <QDate>
 #include <QTime>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/TextHelpers.h"
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
 #include "feed/text/Encoding.h"
@@ -16,6 +16,10 @@
 #include "feed/text/TextRoutines.h"
 
 namespace exporter {
+
+namespace internal {
+bool gCompiledRecords = true;
+}
 
 namespace {
 
@@ -155,44 +159,76 @@ DateParts ReadStoredDate(std::string_view stored) {
     feed::DateTime clock;  // 30 December 1899, 00:00:00
     const std::string_view trimmed = feed::TrimControls(stored);
     if (!trimmed.empty() && trimmed.size() <= feed::kLongestDateText) {
-        std::string work(trimmed);
-        std::replace(work.begin(), work.end(), ',', ' ');
-        if (const std::optional<feed::InternetDate> read = feed::ReadInternetDate(work)) clock = read->Clock;
+        std::optional<feed::InternetDate> read;
+        if (trimmed.find(',') == std::string_view::npos) {
+            read = feed::ReadInternetDate(trimmed);
+        } else {
+            std::string work(trimmed);
+            std::replace(work.begin(), work.end(), ',', ' ');
+            read = feed::ReadInternetDate(work);
+        }
+        if (read) clock = read->Clock;
     }
     return {QDate(clock.Year, clock.Month, clock.Day), QTime(clock.Hour, clock.Minute, clock.Second)};
 }
 
-// The locale's long time format without the zone, which a stored date does not carry.
-QString LongTimeFormat(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t')) continue;
-        out += c;
+// The locale's four formats; the long time without the zone, which a stored
+// date does not carry.
+struct DateFormats {
+    explicit DateFormats(const QLocale& locale)
+        : longDate(locale.dateFormat(QLocale::LongFormat)),
+          shortDate(locale.dateFormat(QLocale::ShortFormat)),
+          shortTime(locale.timeFormat(QLocale::ShortFormat)) {
+        bool quoted = false;
+        for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+            if (c == QLatin1Char('\'')) quoted = !quoted;
+            if (!quoted && c == QLatin1Char('t')) continue;
+            longTime += c;
+        }
+        longTime = longTime.trimmed();
     }
-    return out.trimmed();
-}
+    QString longDate;
+    QString shortDate;
+    QString longTime;
+    QString shortTime;
+};
 
-std::string FormatDate(const DateParts& parts, DateForm form, const QLocale& locale) {
+void AppendDate(std::string& out, const DateParts& parts, DateForm form, const QLocale& locale,
+                const DateFormats& formats) {
     QString text;
     switch (form) {
-        case DateForm::LongDate: text = locale.toString(parts.date, QLocale::LongFormat); break;
-        case DateForm::ShortDate: text = locale.toString(parts.date, QLocale::ShortFormat); break;
-        case DateForm::LongTime: text = locale.toString(parts.time, LongTimeFormat(locale)); break;
-        case DateForm::ShortTime: text = locale.toString(parts.time, QLocale::ShortFormat); break;
+        case DateForm::LongDate: text = locale.toString(parts.date, formats.longDate); break;
+        case DateForm::ShortDate: text = locale.toString(parts.date, formats.shortDate); break;
+        case DateForm::LongTime: text = locale.toString(parts.time, formats.longTime); break;
+        case DateForm::ShortTime: text = locale.toString(parts.time, formats.shortTime); break;
     }
-    return text.toStdString();
+    out += text.toStdString();
 }
 
 enum class Escape { None, DoubleQuotesInCsv };
 
-// A value as it goes into the document: quotes doubled where the kind asks
-// for it, line breaks as CR LF.
-std::string Inserted(std::string_view raw, Escape escape, ExportKind kind) {
-    if (escape == Escape::DoubleQuotesInCsv && kind == ExportKind::Csv) return CrLfBreaks(core::DoubleQuotes(raw));
-    return CrLfBreaks(raw);
+// Appends a value as it goes into the document: quotes doubled where the
+// kind asks for it, line breaks as CR LF.
+void AppendInserted(std::string& out, std::string_view raw, Escape escape, ExportKind kind) {
+    static constexpr char kBreaks[] = {'\r', '\n'};
+    static constexpr char kBreaksAndQuote[] = {'\r', '\n', '"'};
+    const bool doubling = escape == Escape::DoubleQuotesInCsv && kind == ExportKind::Csv;
+    const auto next = [&](size_t from) {
+        return doubling ? feed::FindAnyOf(raw.data(), from, raw.size(), kBreaksAndQuote)
+                        : feed::FindAnyOf(raw.data(), from, raw.size(), kBreaks);
+    };
+    size_t from = 0;
+    for (size_t i = next(0); i < raw.size(); i = next(from)) {
+        out.append(raw, from, i - from);
+        if (raw[i] == '"') {
+            out += "\"\"";
+            from = i + 1;
+        } else {
+            out += "\r\n";
+            from = i + ((raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1);
+        }
+    }
+    out.append(raw, from, std::string_view::npos);
 }
 
 // Where a token's value comes from, for the channel or for one item.
@@ -241,52 +277,63 @@ std::string_view ItemTokenText(const Token& token, ExportKind kind) {
     return token.Text;
 }
 
-// The values of one channel or item, each worked out when first asked for.
+// The values of one channel or item, each worked out when asked for.
 class Values {
 public:
-    Values(ExportKind kind, const QLocale& locale) : kind_(kind), locale_(locale) {}
+    Values(ExportKind kind, const QLocale& locale) : kind_(kind), locale_(locale), formats_(locale) {}
 
-    std::string Of(const Token& token, const feed::TFeedChannel& channel) {
+    // `out` becomes the token's value for the channel or the item.
+    void Into(std::string& out, const Token& token, const feed::TFeedChannel& channel) {
+        out.clear();
         const feed::TFeedImage* image = channel.Image.get();
         switch (token.Source) {
-            case Field::Title: return Inserted(channel.Title, token.Escaping, kind_);
-            case Field::Description: return Inserted(channel.Description, token.Escaping, kind_);
-            case Field::Link: return Inserted(channel.Link, token.Escaping, kind_);
-            case Field::ImageUrl: return image ? Inserted(image->Url, token.Escaping, kind_) : std::string();
-            case Field::ImageTitle: return image ? Inserted(image->Title, token.Escaping, kind_) : std::string();
-            case Field::ImageLink: return image ? Inserted(image->Link, token.Escaping, kind_) : std::string();
-            default: return DateValue(token, channel.PubDate);
+            case Field::Title: return AppendInserted(out, channel.Title, token.Escaping, kind_);
+            case Field::Description: return AppendInserted(out, channel.Description, token.Escaping, kind_);
+            case Field::Link: return AppendInserted(out, channel.Link, token.Escaping, kind_);
+            case Field::ImageUrl: return AppendInserted(out, image ? image->Url : "", token.Escaping, kind_);
+            case Field::ImageTitle: return AppendInserted(out, image ? image->Title : "", token.Escaping, kind_);
+            case Field::ImageLink: return AppendInserted(out, image ? image->Link : "", token.Escaping, kind_);
+            default: return DateInto(out, token, channel.PubDate);
         }
     }
 
-    std::string Of(const Token& token, const feed::TFeedItem& item) {
+    void Into(std::string& out, const Token& token, const feed::TFeedItem& item) {
+        out.clear();
         switch (token.Source) {
-            case Field::Title: return Inserted(item.Title, token.Escaping, kind_);
-            case Field::Description: return Inserted(item.Description, token.Escaping, kind_);
-            case Field::Link: return Inserted(item.Link, token.Escaping, kind_);
-            case Field::Guid: return Inserted(item.Guid, token.Escaping, kind_);
-            case Field::EnclosureUrl: return Inserted(item.EnclosureUrl, token.Escaping, kind_);
-            default: return DateValue(token, item.PubDate);
+            case Field::Title: return AppendInserted(out, item.Title, token.Escaping, kind_);
+            case Field::Description: return AppendInserted(out, item.Description, token.Escaping, kind_);
+            case Field::Link: return AppendInserted(out, item.Link, token.Escaping, kind_);
+            case Field::Guid: return AppendInserted(out, item.Guid, token.Escaping, kind_);
+            case Field::EnclosureUrl: return AppendInserted(out, item.EnclosureUrl, token.Escaping, kind_);
+            default: return DateInto(out, token, item.PubDate);
         }
+    }
+
+    template <typename Owner>
+    std::string Of(const Token& token, const Owner& owner) {
+        std::string out;
+        Into(out, token, owner);
+        return out;
     }
 
     // Forgets the date read for the previous item.
     void NextItem() { date_.reset(); }
 
 private:
-    std::string DateValue(const Token& token, const std::string& stored) {
-        if (token.Source == Field::PubDate) return Inserted(stored, token.Escaping, kind_);
+    void DateInto(std::string& out, const Token& token, const std::string& stored) {
+        if (token.Source == Field::PubDate) return AppendInserted(out, stored, token.Escaping, kind_);
         if (!date_) date_ = ReadStoredDate(stored);
         switch (token.Source) {
-            case Field::PubLongDate: return FormatDate(*date_, DateForm::LongDate, locale_);
-            case Field::PubShortDate: return FormatDate(*date_, DateForm::ShortDate, locale_);
-            case Field::PubLongTime: return FormatDate(*date_, DateForm::LongTime, locale_);
-            default: return FormatDate(*date_, DateForm::ShortTime, locale_);
+            case Field::PubLongDate: return AppendDate(out, *date_, DateForm::LongDate, locale_, formats_);
+            case Field::PubShortDate: return AppendDate(out, *date_, DateForm::ShortDate, locale_, formats_);
+            case Field::PubLongTime: return AppendDate(out, *date_, DateForm::LongTime, locale_, formats_);
+            default: return AppendDate(out, *date_, DateForm::ShortTime, locale_, formats_);
         }
     }
 
     ExportKind kind_;
     const QLocale& locale_;
+    DateFormats formats_;
     std::optional<DateParts> date_;
 };
 
@@ -478,12 +525,12 @@ private:
 void FillRecord(const std::string& record, const feed::TFeedItem& item, ExportKind kind, Values& values,
                 std::string& out, std::string& scratch) {
     out.assign(record);
-    values.NextItem();
+    std::string value;
     for (const Token& token : kItemTokens) {
         const std::string_view text = ItemTokenText(token, kind);
         size_t at = FindNoCase(out, text, 0);
         if (at == npos) continue;
-        const std::string value = values.Of(token, item);
+        values.Into(value, token, item);
         scratch.clear();
         size_t from = 0;
         do {
@@ -497,6 +544,73 @@ void FillRecord(const std::string& record, const feed::TFeedItem& item, ExportKi
     }
 }
 
+// A record taken apart once into its text and the item tokens in it, so an
+// item is filled in one pass. That gives what the token-by-token passes of
+// FillRecord give as long as no value or joint can make a token: the
+// record's tokens do not overlap, no text before a token ends within a
+// token's length of a tilde, and the item's values hold no tilde. Records
+// and items that do not qualify take FillRecord.
+class CompiledRecord {
+public:
+    CompiledRecord(const std::string& record, ExportKind kind) : record_(record) {
+        struct Hit {
+            size_t at;
+            size_t token;
+        };
+        std::vector<Hit> hits;
+        for (size_t k = 0; k < kItemTokens.size(); ++k) {
+            const std::string_view text = ItemTokenText(kItemTokens[k], kind);
+            for (size_t at = FindNoCase(record, text, 0); at != npos; at = FindNoCase(record, text, at + text.size()))
+                hits.push_back({at, k});
+        }
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.at < b.at; });
+        size_t from = 0;
+        for (const Hit& hit : hits) {
+            if (hit.at < from) return;  // overlapping tokens
+            const std::string_view before = std::string_view(record).substr(from, hit.at - from);
+            const size_t reach = std::min(before.size(), kLongestItemToken - 1);
+            if (before.substr(before.size() - reach).find('~') != std::string_view::npos) return;
+            pieces_.push_back({from, hit.at - from, hit.token});
+            from = hit.at + ItemTokenText(kItemTokens[hit.token], kind).size();
+        }
+        tailFrom_ = from;
+        for (const Hit& hit : hits) used_[hit.token] = true;
+        simple_ = true;
+    }
+
+    // Fills the record for the item into `out`; false, with `out` unspecified,
+    // when a value holds a tilde.
+    bool Fill(const feed::TFeedItem& item, Values& values, std::string& out) {
+        if (!simple_) return false;
+        for (size_t k = 0; k < kItemTokens.size(); ++k) {
+            if (!used_[k]) continue;
+            values.Into(values_[k], kItemTokens[k], item);
+            if (values_[k].find('~') != std::string::npos) return false;
+        }
+        out.clear();
+        for (const Piece& piece : pieces_) {
+            out.append(record_, piece.from, piece.length);
+            out += values_[piece.token];
+        }
+        out.append(record_, tailFrom_, npos);
+        return true;
+    }
+
+private:
+    static constexpr size_t kLongestItemToken = 22;  // "~~~ItemEnclosureUrl~~~"
+    struct Piece {
+        size_t from;    // the record's text before the token
+        size_t length;
+        size_t token;   // index into kItemTokens
+    };
+    const std::string& record_;
+    std::vector<Piece> pieces_;
+    size_t tailFrom_ = 0;
+    bool simple_ = false;
+    std::array<bool, kItemTokens.size()> used_{};
+    std::array<std::string, kItemTokens.size()> values_;
+};
+
 void Emit(const Layout& layout, const feed::TFeedChannel& channel, ExportKind kind, const QLocale& locale,
           const feed::ByteSink& sink) {
     Buffered buffered(sink);
@@ -509,10 +623,16 @@ void Emit(const Layout& layout, const feed::TFeedChannel& channel, ExportKind ki
     const std::string_view head = layout.head;
     out.Write(head.substr(0, layout.insertAt));
     Values values(kind, locale);
+    CompiledRecord record(layout.record, kind);
+    CompiledRecord alternate(layout.alternate, kind);
     std::string filled;
     std::string scratch;
     for (size_t i = 0; i < layout.itemCount; ++i) {
-        FillRecord(i % 2 == 0 ? layout.record : layout.alternate, *channel.Items[i], kind, values, filled, scratch);
+        const feed::TFeedItem& item = *channel.Items[i];
+        values.NextItem();
+        const bool even = i % 2 == 0;
+        if (!internal::gCompiledRecords || !(even ? record : alternate).Fill(item, values, filled))
+            FillRecord(even ? layout.record : layout.alternate, item, kind, values, filled, scratch);
         out.Write(filled);
         if ((i + 1) % kItemsPerPump == 0) feed::PumpEvents();
     }
@@ -568,7 +688,9 @@ std::string DecodeTemplate(std::string bytes) {
 }
 
 std::string FormatExportDate(std::string_view stored, DateForm form, const QLocale& locale) {
-    return FormatDate(ReadStoredDate(stored), form, locale);
+    std::string out;
+    AppendDate(out, ReadStoredDate(stored), form, locale, DateFormats(locale));
+    return out;
 }
 
 bool FillTemplate(const feed::TFeedChannel& channel, ExportKind kind, std::string_view templateText,
