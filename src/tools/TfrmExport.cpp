@@ -259,7 +259,8 @@ void TfrmExport::RunExport(exporter::ExportKind kind) {
     const std::string outputPath = PathOf(fields.Output);
     exporter::ExportStatus status = exporter::ExportStatus::TemplateUnreadable;
     if (core::CurrentFeed) {
-        const ui::BusyWhile busy(ui->pnlExport);
+        // The whole window, tool bar included: messages run while a large feed is filled.
+        const ui::BusyWhile busy(this);
         status = exporter::ExportFeed(*core::CurrentFeed->Channel, kind, templatePath, outputPath);
     }
     if (status != exporter::ExportStatus::Exported) {

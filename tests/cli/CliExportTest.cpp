@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,35 @@ TEST_F(CliExportTest, AFeedThatCannotBeReadFailsAsInEveryCommand) {
     EXPECT_EQ(o.exitCode, 1) << Describe(o);
     EXPECT_EQ(o.err, "The file could not be opened.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.htm"));
+}
+
+// Dates take the formats of the locale the environment names.
+TEST_F(CliExportTest, DatesInTheUsersLocale) {
+    const std::string dated = dir.File(
+        "dated.xml", Rss("<title>T</title><pubDate>Tue, 01 Jun 2004 14:05:09 GMT</pubDate>"
+                         "<item><title>A</title></item>"));
+    const std::string templ = dir.File(
+        "d.txt", "~~~FeedPubShortDate~~~|~~~FeedPubLongDate~~~|~~~FeedPubLongTime~~~|~~~FeedPubShortTime~~~\n"
+                 "~~~BeginItemsRecord~~~~~~ItemPubShortDate~~~ ~~~ItemPubLongTime~~~~~~EndItemsRecord~~~");
+    struct Case {
+        const char* locale;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "6/1/04|Tuesday, June 1, 2004|2:05:09 PM|2:05 PM\r\n12/30/99 12:00:00 AM\r\n"},
+        {"de_DE.UTF-8", "01.06.04|Dienstag, 1. Juni 2004|14:05:09|14:05\r\n30.12.99 00:00:00\r\n"},
+    };
+    const char* previous = std::getenv("LC_ALL");
+    const std::string kept = previous ? previous : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        const Outcome o = RunCli({"export", dated, "--template", templ, "--output", Out("d.out")});
+        EXPECT_EQ(o.exitCode, 0) << Describe(o);
+        EXPECT_EQ(ReadBytes(dir / "d.out"), c.expected);
+    }
+    if (previous) setenv("LC_ALL", kept.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 TEST_F(CliExportTest, TheShippedTemplates) {

@@ -446,6 +446,8 @@ TEST_F(ExportFeedTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
     Spit(Path("empty.txt"), "");
     Spit(Path("binary.txt"), std::string("\x00\x01\xFF\xFE\x80~~~\x00", 9));
     Spit(Path("out.txt"), "old");
+    Spit(Path("readonly.txt"), "kept");
+    ::chmod(Path("readonly.txt").c_str(), 0444);
     fs::create_directory(Path("folder.txt"));
     fs::create_directory(Path("locked"));
     ::chmod(Path("locked").c_str(), 0555);
@@ -465,6 +467,7 @@ TEST_F(ExportFeedTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
         {"OutputInAMissingFolder", Path("good.txt"), Path("missing/out.txt"), ExportStatus::OutputUnwritable},
         {"OutputIsAFolder", Path("good.txt"), Path("folder.txt"), ExportStatus::OutputUnwritable},
         {"EmptyOutputPath", Path("good.txt"), "", ExportStatus::OutputUnwritable},
+        {"ReadOnlyOutputFile", Path("good.txt"), Path("readonly.txt"), ExportStatus::OutputUnwritable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,7 +484,8 @@ TEST_F(ExportFeedTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
     for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bad.txt", "binary.txt", "empty.txt", "folder.txt", "good.txt",
-                                               "locked", "out.txt"}));
+                                               "locked", "out.txt", "readonly.txt"}));
+    EXPECT_EQ(Slurp(Path("readonly.txt")), "kept");
     EXPECT_EQ(ExportFeed(*channel, ExportKind::Text, Path("good.txt"), Path("out.txt"), kUs), ExportStatus::Exported);
     EXPECT_EQ(Slurp(Path("out.txt")), kWorkedOutput);
 }

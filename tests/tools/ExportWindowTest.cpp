@@ -2,6 +2,7 @@
 // Browse, Export with the messages it shows and the paths it remembers, and
 // its place on the screen.
 
+#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -143,6 +144,8 @@ TEST_F(ExportWindowTest, ExportWritesTheOutputAndRemembersThePathsOnSuccessOnly)
         QTest::mouseClick(form->btnHtmlExport, Qt::LeftButton);
     });
     EXPECT_EQ(feed::test::ReadAll(out), "<h1>News</h1>\r\n<p>One</p><p>Two</p>\r\n");
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Kind, TMsgKind::Information);
     EXPECT_EQ(Messages()[0].Text, "Export Successful");
@@ -170,6 +173,9 @@ TEST_F(ExportWindowTest, FailuresShowTheirMessageAndRememberNothing) {
         {"NoTemplate", folder.File("none.txt"), folder.File("o.txt"), "Can't open template file."},
         {"MissingOutputFolder", folder.File("t.htm"), folder.File("missing/o.txt"), "Can't write to output file"},
     };
+    feed::test::WriteAll(folder.File("kept.txt"), "kept");
+    ::chmod(folder.File("kept.txt").c_str(), 0444);
+    cases.push_back({"ReadOnlyOutputFile", folder.File("t.htm"), folder.File("kept.txt"), "Can't write to output file"});
     if (::geteuid() != 0)
         cases.push_back({"ReadOnlyOutputFolder", folder.File("t.htm"), folder.File("locked/o.txt"),
                          "Can't write to output file"});
@@ -192,6 +198,7 @@ TEST_F(ExportWindowTest, FailuresShowTheirMessageAndRememberNothing) {
     }
     ::chmod(folder.File("locked").c_str(), 0755);
     EXPECT_FALSE(std::filesystem::exists(folder.File("o.txt")));
+    EXPECT_EQ(feed::test::ReadAll(folder.File("kept.txt")), "kept");
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("locked")));
 }
 
@@ -247,6 +254,25 @@ TEST_F(ExportWindowTest, LeavingAPathFieldTrimsIt) {
         form->edtTextTemplate->SetText("  /x/t.txt ");
         QTest::keyClick(form->edtTextTemplate, Qt::Key_Return);
         EXPECT_EQ(form->edtTextTemplate->Text(), "/x/t.txt");
+    });
+}
+
+TEST_F(ExportWindowTest, RightClickOpensTheWindowsEditMenuOnTheField) {
+    Showing([&] {
+        form->pgcExport->setCurrentWidget(form->tabCsv);
+        const QPoint pos(5, 5);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, pos, form->edtCsvOutput->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(form->edtCsvOutput->viewport(), &click);
+        TEditPopup* popup = TEditPopup::OfWindow(window.get());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->PopupTarget(), form->edtCsvOutput);
+        EXPECT_EQ(popup->Menu()->objectName(), "pumEdit");
+        EXPECT_TRUE(popup->Menu()->isVisible());
+        QStringList entries;
+        for (QAction* action : popup->Menu()->actions())
+            if (!action->isSeparator()) entries << action->text().remove(QLatin1Char('&'));
+        EXPECT_EQ(entries, (QStringList{"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"}));
+        popup->Menu()->hide();
     });
 }
 
