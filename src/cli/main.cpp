@@ -1,4 +1,4 @@
-// quorvane-cli: the format engine for scripts. Converts, inspects and checks
+// quorvane-cli: the format engine for scripts. Converts, inspects, checks and exports
 // feeds; all the work is the engine's, this file only reads arguments and prints.
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Exporter.h"
 #include "feed/FeedModel.h"
 #include "feed/FileIo.h"
 #include "feed/Validation.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kExitUsage = 64;
 constexpr int kExitIncomplete = 6;
+constexpr int kExitExportFailed = 7;
 
 const char* const kUsage =
     "usage: quorvane-cli convert SOURCE [--compact] [--output FILE] [--now YYYY-MM-DDTHH:MM:SS]\n"
@@ -44,6 +46,8 @@ struct Options {
     bool Compact = false;
     std::optional<std::string> Output;
     std::optional<feed::DateTime> Now;
+    std::string Template;
+    std::optional<exporter::ExportKind> Kind;
 };
 
 std::optional<feed::DateTime> ParseNow(const std::string& text) {
@@ -268,6 +272,14 @@ int Dump(feed::TFeed& feed) {
     return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : OutputNotWritten();
 }
 
+// Fills the template with the feed into the output file, as the editor's export window does.
+int Export(const Options& opt, const feed::TFeed& feed) {
+    const exporter::ExportStatus status = exporter::ExportFeed(*feed.Channel, *opt.Kind, opt.Template, *opt.Output);
+    if (status == exporter::ExportStatus::Exported) return 0;
+    std::cerr << exporter::ExportMessage(status) << "\n";
+    return kExitExportFailed;
+}
+
 int Check(const feed::TFeed& feed) {
     const std::string problems = feed::FeedValidationProblems(feed);
     if (problems.empty()) return 0;
@@ -299,8 +311,7 @@ int main(int argc, char** argv) {
 
     Options opt;
     opt.Command = args[0];
-    if (opt.Command == "export") return UsageError("export is not available in this version");
-    if (opt.Command != "convert" && opt.Command != "dump" && opt.Command != "check")
+    if (opt.Command != "convert" && opt.Command != "dump" && opt.Command != "check" && opt.Command != "export")
         return UsageError("unknown command '" + opt.Command + "'");
 
     bool haveSource = false;
@@ -313,9 +324,18 @@ int main(int argc, char** argv) {
         };
         if (a == "--compact" && opt.Command == "convert") {
             opt.Compact = true;
-        } else if (a == "--output" && opt.Command == "convert") {
+        } else if (a == "--output" && (opt.Command == "convert" || opt.Command == "export")) {
             opt.Output = value("--output");
             if (!opt.Output || opt.Output->empty()) return UsageError("--output needs a file name");
+        } else if (a == "--template" && opt.Command == "export") {
+            const auto text = value("--template");
+            if (!text || text->empty()) return UsageError("--template needs a file name");
+            opt.Template = *text;
+        } else if (a == "--kind" && opt.Command == "export") {
+            const auto text = value("--kind");
+            if (!text) return UsageError("--kind needs html, javascript, text or csv");
+            opt.Kind = exporter::KindOfName(*text);
+            if (!opt.Kind) return UsageError("--kind wants html, javascript, text or csv, not '" + *text + "'");
         } else if (a == "--now") {
             const auto text = value("--now");
             if (!text) return UsageError("--now needs a date and time");
@@ -331,6 +351,13 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveSource || opt.Source.empty()) return UsageError(opt.Command + " needs a SOURCE");
+    if (opt.Command == "export") {
+        if (opt.Template.empty()) return UsageError("export needs --template FILE");
+        if (!opt.Output) return UsageError("export needs --output FILE");
+        if (!opt.Kind) opt.Kind = exporter::KindOfFileName(opt.Template);
+        if (!opt.Kind)
+            return UsageError("the template's extension names no kind (.htm, .html, .js, .txt, .csv); give --kind");
+    }
 
     if (opt.Now) {
         const feed::DateTime fixed = *opt.Now;
@@ -345,6 +372,7 @@ int main(int argc, char** argv) {
     if (status == 0) {
         if (opt.Command == "convert") status = Convert(opt, *model);
         else if (opt.Command == "dump") status = Dump(*model);
+        else if (opt.Command == "export") status = Export(opt, *model);
         else status = Check(*model);
     }
     std::cout.flush();

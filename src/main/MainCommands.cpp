@@ -374,6 +374,5 @@ void TfrmMain::PrintFeed() {
 void TfrmMain::UploadFeed() { Reached("UploadFeed"); }
 void TfrmMain::UploadImage() { Reached("UploadImage"); }
 void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
-void TfrmMain::ShowExport() { Reached("ShowExport"); }
 void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
 void TfrmMain::ShowFtpLog() { Reached("ShowFtpLog"); }

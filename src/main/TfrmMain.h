@@ -384,6 +384,13 @@ private:
     bool viewingSource_ = false;
 public:
 
+    // --- Template export (MainExport.cpp) ---
+    // The export window, created with this window as its owner on first use.
+    class TfrmExport* ExportWindow();
+private:
+    class TfrmExport* frmExport_ = nullptr;
+public:
+
 
     Ui::TfrmMain* Form() const { return ui.get(); }
     QTimer* StatusGaugeTimer() const { return tmrStatusGuage; }

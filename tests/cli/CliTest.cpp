@@ -55,7 +55,7 @@ const UsageCase kUsageCases[] = {
     {"now_in_words", {"convert", kCafe, "--now", "tomorrow"}},
     {"two_sources", {"dump", kCafe, kCafe}},
     {"file_and_standard_input", {"convert", "-", kCafe}},
-    {"export_is_not_available", {"export", kCafe, "--template", kCafe, "--output", "x.html"}},
+    {"export_template_of_no_kind", {"export", kCafe, "--template", kCafe, "--output", "x.html"}},
     {"help_with_argument", {"--help", "dump"}},
 };
 

@@ -1,0 +1,17 @@
+// The way into the template export window (Tools > Export).
+#include <QMenuBar>
+
+#include "TfrmExport.h"
+#include "TfrmMain.h"
+#include "ui_TfrmMain.h"
+
+TfrmExport* TfrmMain::ExportWindow() {
+    if (!frmExport_) frmExport_ = new TfrmExport(this);
+    return frmExport_;
+}
+
+void TfrmMain::ShowExport() {
+    Reached("ShowExport");
+    ui->mbrMain->setFocus(Qt::OtherFocusReason);
+    ExportWindow()->ShowModal();
+}
