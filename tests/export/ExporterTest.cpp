@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ItemSpec {
+struct ItemData {
     std::string Title = {};
     std::string Description = {};
     std::string Link = {};
@@ -33,7 +33,7 @@ struct ItemSpec {
     std::string PubDate = {};
 };
 
-struct FeedSpec {
+struct FeedData {
     std::string Title = "News";
     std::string Description = "Daily";
     std::string Link = "http://example.com/";
@@ -41,19 +41,19 @@ struct FeedSpec {
     std::string ImageTitle = "Logo";
     std::string ImageLink = "http://example.com/";
     std::string PubDate;
-    std::vector<ItemSpec> Items = {{"A"}, {"B"}, {"C"}};
+    std::vector<ItemData> Items = {{"A"}, {"B"}, {"C"}};
 };
 
-std::unique_ptr<feed::TFeedChannel> Channel(const FeedSpec& spec) {
+std::unique_ptr<feed::TFeedChannel> Channel(const FeedData& data) {
     auto channel = std::make_unique<feed::TFeedChannel>();
-    channel->Title = spec.Title;
-    channel->Description = spec.Description;
-    channel->Link = spec.Link;
-    channel->PubDate = spec.PubDate;
-    channel->Image->Url = spec.ImageUrl;
-    channel->Image->Title = spec.ImageTitle;
-    channel->Image->Link = spec.ImageLink;
-    for (const ItemSpec& s : spec.Items) {
+    channel->Title = data.Title;
+    channel->Description = data.Description;
+    channel->Link = data.Link;
+    channel->PubDate = data.PubDate;
+    channel->Image->Url = data.ImageUrl;
+    channel->Image->Title = data.ImageTitle;
+    channel->Image->Link = data.ImageLink;
+    for (const ItemData& s : data.Items) {
         auto item = std::make_unique<feed::TFeedItem>();
         item->Title = s.Title;
         item->Description = s.Description;
@@ -66,8 +66,8 @@ std::unique_ptr<feed::TFeedChannel> Channel(const FeedSpec& spec) {
     return channel;
 }
 
-std::vector<ItemSpec> Titled(std::initializer_list<const char*> titles) {
-    std::vector<ItemSpec> items;
+std::vector<ItemData> Titled(std::initializer_list<const char*> titles) {
+    std::vector<ItemData> items;
     for (const char* t : titles) items.push_back({t});
     return items;
 }
@@ -80,7 +80,7 @@ struct FillCase {
     std::string name;
     ExportKind kind;
     std::string templateText;
-    FeedSpec feed;
+    FeedData feed;
     std::optional<std::string> expected;  // nothing: "Template not in valid format"
 };
 
@@ -95,9 +95,10 @@ TEST_P(FillTemplateTest, GivesTheExpectedOutput) {
     EXPECT_EQ(out, c.expected);
 }
 
-// The seven-line template of the worked example: feed title, a record and an
-// alternate record of one line each, and a closing word.
-const std::string kWorkedTemplate =
+// Seven lines: the feed title, a record and an alternate record of one line
+// each, and a closing word. The line breaks next to the markers belong to the
+// records, so the records come out separated by empty lines.
+const std::string kAlternatingTemplate =
     "~~~FeedTitle~~~\r\n"
     "~~~BeginItemsRecord~~~\r\n"
     "~~~ItemTitle~~~\r\n"
@@ -105,30 +106,30 @@ const std::string kWorkedTemplate =
     "[~~~ItemTitle~~~]\r\n"
     "~~~EndItemsRecord~~~\r\n"
     "end";
-const std::string kWorkedOutput = "News\r\n\r\nA\r\n\r\n[B]\r\n\r\nC\r\n\r\nend\r\n";
+const std::string kAlternatingOutput = "News\r\n\r\nA\r\n\r\n[B]\r\n\r\nC\r\n\r\nend\r\n";
 
 const std::string kOneLineRecord = "~~~BeginItemsRecord~~~~~~ItemTitle~~~;~~~EndItemsRecord~~~\r\n";
 
-FeedSpec Feed(std::vector<ItemSpec> items) {
-    FeedSpec f;
+FeedData Feed(std::vector<ItemData> items) {
+    FeedData f;
     f.Items = std::move(items);
     return f;
 }
 
-FeedSpec FeedTitled(std::string title, std::vector<ItemSpec> items = {{"A"}, {"B"}}) {
-    FeedSpec f;
+FeedData FeedTitled(std::string title, std::vector<ItemData> items = {{"A"}, {"B"}}) {
+    FeedData f;
     f.Title = std::move(title);
     f.Items = std::move(items);
     return f;
 }
 
 const FillCase kFillCases[] = {
-    {"WorkedExampleHtml", ExportKind::Html, kWorkedTemplate, FeedSpec{}, kWorkedOutput},
-    {"WorkedExampleText", ExportKind::Text, kWorkedTemplate, FeedSpec{}, kWorkedOutput},
-    {"WorkedExampleLoneLineFeeds", ExportKind::Text,
+    {"AlternatingRecordsHtml", ExportKind::Html, kAlternatingTemplate, FeedData{}, kAlternatingOutput},
+    {"AlternatingRecordsText", ExportKind::Text, kAlternatingTemplate, FeedData{}, kAlternatingOutput},
+    {"AlternatingRecordsLoneLineFeeds", ExportKind::Text,
      "~~~FeedTitle~~~\n~~~BeginItemsRecord~~~\n~~~ItemTitle~~~\n~~~BeginAlternateItemsRecord~~~\n[~~~ItemTitle~~~]\n"
      "~~~EndItemsRecord~~~\nend\n",
-     FeedSpec{}, kWorkedOutput},
+     FeedData{}, kAlternatingOutput},
     {"LoneCarriageReturnsBecomeCrLf", ExportKind::Text, "a\rb\r~~~BeginItemsRecord~~~x~~~EndItemsRecord~~~\rc",
      Feed(Titled({"A"})), "a\r\nb\r\nx\r\nc\r\n"},
     {"OutputEndsWithCrLf", ExportKind::Text, "~~~BeginItemsRecord~~~~~~ItemTitle~~~~~~EndItemsRecord~~~",
@@ -137,20 +138,20 @@ const FillCase kFillCases[] = {
      Feed(Titled({"A"})), "\r\n\r\n\r\n\r\n"},
 
     // Record markers.
-    {"NoEndMarker", ExportKind::Html, "~~~BeginItemsRecord~~~\r\n~~~ItemTitle~~~\r\n", FeedSpec{}, std::nullopt},
-    {"NoBeginMarker", ExportKind::Html, "~~~ItemTitle~~~\r\n~~~EndItemsRecord~~~\r\n", FeedSpec{}, std::nullopt},
-    {"EndBeforeBegin", ExportKind::Html, "~~~EndItemsRecord~~~x~~~BeginItemsRecord~~~\r\n", FeedSpec{},
+    {"NoEndMarker", ExportKind::Html, "~~~BeginItemsRecord~~~\r\n~~~ItemTitle~~~\r\n", FeedData{}, std::nullopt},
+    {"NoBeginMarker", ExportKind::Html, "~~~ItemTitle~~~\r\n~~~EndItemsRecord~~~\r\n", FeedData{}, std::nullopt},
+    {"EndBeforeBegin", ExportKind::Html, "~~~EndItemsRecord~~~x~~~BeginItemsRecord~~~\r\n", FeedData{},
      std::nullopt},
-    {"EmptyTemplate", ExportKind::Text, "", FeedSpec{}, std::nullopt},
+    {"EmptyTemplate", ExportKind::Text, "", FeedData{}, std::nullopt},
     {"MarkersInOtherCaseAreNoMarkers", ExportKind::Html, "~~~beginitemsrecord~~~x~~~EndItemsRecord~~~\r\n",
-     FeedSpec{}, std::nullopt},
+     FeedData{}, std::nullopt},
     {"EndMarkerInOtherCaseIsNoMarker", ExportKind::Html, "~~~BeginItemsRecord~~~x~~~ENDITEMSRECORD~~~\r\n",
-     FeedSpec{}, std::nullopt},
+     FeedData{}, std::nullopt},
     {"SecondBeginMarkerIsRecordText", ExportKind::Text,
      "~~~BeginItemsRecord~~~~~~ItemTitle~~~~~~BeginItemsRecord~~~~~~EndItemsRecord~~~\r\n", Feed(Titled({"A", "B"})),
      "A~~~BeginItemsRecord~~~B~~~BeginItemsRecord~~~\r\n"},
     {"MarkersSharingTildesGiveAnEmptyRecord", ExportKind::Text, "<~~~BeginItemsRecord~~~EndItemsRecord~~~>\r\n",
-     FeedSpec{}, "<>\r\n"},
+     FeedData{}, "<>\r\n"},
     {"TextAfterEndMarkerOnTheSameLine", ExportKind::Text,
      "head ~~~BeginItemsRecord~~~[~~~ItemTitle~~~]~~~EndItemsRecord~~~ and the rest\r\nlast\r\n",
      Feed(Titled({"A", "B"})), "head [A][B] and the rest\r\nlast\r\n"},
@@ -165,7 +166,7 @@ const FillCase kFillCases[] = {
      "~~~FeedTitle~~~|~~~FeedDescription~~~|~~~FeedLink~~~|~~~FeedImageUrl~~~|~~~FeedImageTitle~~~|"
      "~~~FeedImageLink~~~|~~~FeedPubDate~~~\r\n~~~BeginItemsRecord~~~~~~EndItemsRecord~~~",
      [] {
-         FeedSpec f;
+         FeedData f;
          f.PubDate = "Tue, 01 Jun 2004 10:00:00 +0200";
          return f;
      }(),
@@ -188,7 +189,7 @@ const FillCase kFillCases[] = {
     {"FeedValueHoldingAnEarlierTokenStays", ExportKind::Text,
      "~~~FeedDescription~~~\r\n~~~BeginItemsRecord~~~~~~EndItemsRecord~~~\r\n",
      [] {
-         FeedSpec f;
+         FeedData f;
          f.Description = "by ~~~FeedTitle~~~";
          return f;
      }(),
@@ -252,7 +253,7 @@ const FillCase kFillCases[] = {
      "\"~~~FeedTitle~~~\",\"~~~FeedImageTitle~~~\"\r\n~~~BeginItemsRecord~~~\"~~~ItemTitle~~~\",\"~~~ItemDescription~~~\","
      "\"~~~ItemLink~~~\",\"~~~ItemGuid~~~\",\"~~~EnclosureUrl~~~\",\"~~~ItemPubDate~~~\"\r\n~~~EndItemsRecord~~~",
      [] {
-         FeedSpec f;
+         FeedData f;
          f.Title = "The \"Daily\"";
          f.ImageTitle = "a \"b\"";
          f.Items = {{"Say \"hi\"", "d\"", "l\"", "g\"", "e\"", "p\""}};
@@ -321,12 +322,12 @@ TEST(CompiledRecordTest, GivesWhatTheTokenByTokenPassesGive) {
         const int count = std::uniform_int_distribution<int>(0, 12)(random);
         for (int i = 0; i < count; ++i) record += pick(pieces);
         const std::string tmpl = "head\r\n~~~BeginItemsRecord~~~" + record + "~~~EndItemsRecord~~~tail";
-        FeedSpec spec;
-        spec.Items.clear();
+        FeedData data;
+        data.Items.clear();
         for (int i = 0; i < 3; ++i)
-            spec.Items.push_back({pick(values), pick(values), pick(values), pick(values), pick(values),
+            data.Items.push_back({pick(values), pick(values), pick(values), pick(values), pick(values),
                                   "Tue, 01 Jun 2004 10:00:00 GMT"});
-        const auto channel = Channel(spec);
+        const auto channel = Channel(data);
         const ExportKind kind = static_cast<ExportKind>(round % 4);
         internal::gCompiledRecords = false;
         const std::optional<std::string> byPasses = FillTemplate(*channel, kind, tmpl, kUs);
@@ -371,10 +372,10 @@ const DateCase kDateCases[] = {
 INSTANTIATE_TEST_SUITE_P(Dates, ExportDateTest, testing::ValuesIn(kDateCases), DateCaseName);
 
 TEST(ExportDateTokensTest, EveryDateTokenOfChannelAndItem) {
-    FeedSpec spec;
-    spec.PubDate = "";
-    spec.Items = {{"T", "", "", "", "", "Wed, 02 Jun 2004 23:59:58 -0500"}};
-    const auto channel = Channel(spec);
+    FeedData data;
+    data.PubDate = "";
+    data.Items = {{"T", "", "", "", "", "Wed, 02 Jun 2004 23:59:58 -0500"}};
+    const auto channel = Channel(data);
     const std::string tmpl =
         "~~~FeedPubLongDate~~~|~~~FeedPubShortDate~~~|~~~FeedPubLongTime~~~|~~~FeedPubShortTime~~~\r\n"
         "~~~BeginItemsRecord~~~~~~ItemPubLongDate~~~|~~~ItemPubShortDate~~~|~~~ItemPubLongTime~~~|"
@@ -429,7 +430,7 @@ void Spit(const std::string& path, const std::string& bytes) {
 class ExportFeedTest : public testing::Test {
 protected:
     feed::test::TempDir dir;
-    std::unique_ptr<feed::TFeedChannel> channel = Channel(FeedSpec{});
+    std::unique_ptr<feed::TFeedChannel> channel = Channel(FeedData{});
     std::string Path(const char* name) const { return dir.File(name); }
 };
 
@@ -441,7 +442,7 @@ TEST_F(ExportFeedTest, WritesTheOutputAsUtf8) {
 }
 
 TEST_F(ExportFeedTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
-    Spit(Path("good.txt"), kWorkedTemplate);
+    Spit(Path("good.txt"), kAlternatingTemplate);
     Spit(Path("bad.txt"), "~~~EndItemsRecord~~~~~~BeginItemsRecord~~~");
     Spit(Path("empty.txt"), "");
     Spit(Path("binary.txt"), std::string("\x00\x01\xFF\xFE\x80~~~\x00", 9));
@@ -487,7 +488,7 @@ TEST_F(ExportFeedTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
                                                "locked", "out.txt", "readonly.txt"}));
     EXPECT_EQ(Slurp(Path("readonly.txt")), "kept");
     EXPECT_EQ(ExportFeed(*channel, ExportKind::Text, Path("good.txt"), Path("out.txt"), kUs), ExportStatus::Exported);
-    EXPECT_EQ(Slurp(Path("out.txt")), kWorkedOutput);
+    EXPECT_EQ(Slurp(Path("out.txt")), kAlternatingOutput);
 }
 
 TEST_F(ExportFeedTest, MessagesOfTheStatuses) {

@@ -1,5 +1,5 @@
-// Saves a picture of every page of the main window (and the splash) for a
-// look by eye: run under a real or virtual display, e.g.
+// Saves a picture of every page of the main window (and the splash, the source
+// and the export window) for a look by eye: run under a real or virtual display, e.g.
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bin/quorvane-screenshots /tmp/shots [skin] [feed.xml]
 // The program folder is the one next to the executable; settings are not written.
 #include <QAbstractButton>
@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "TfrmExport.h"
 #include "TfrmMain.h"
 #include "TfrmSource.h"
 #include "TfrmSplash.h"
@@ -19,6 +20,7 @@
 #include "core/ProgramSettings.h"
 #include "ui/Application.h"
 #include "ui/DialogSeams.h"
+#include "ui_TfrmExport.h"
 #include "ui_TfrmMain.h"
 #include "ui_TfrmSource.h"
 
@@ -121,6 +123,14 @@ int main(int argc, char** argv) {
         }
     };
     window.ViewSource();
+    // The export window, one picture per tab.
+    window.ExportWindow()->ModalScript = [&](TfrmExport& exporting) {
+        for (int tab = 0; tab < exporting.Form()->pgcExport->count(); ++tab) {
+            exporting.Form()->pgcExport->setCurrentIndex(tab);
+            Save(&exporting, out, skin.toLower() + "-export-" + exporting.Form()->pgcExport->widget(tab)->objectName());
+        }
+    };
+    window.ExportWindow()->ShowModal();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }
