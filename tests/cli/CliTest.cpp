@@ -358,16 +358,16 @@ TEST(CliEncoding, UnicodeTextIsReadFromUtf8) {
     EXPECT_EQ(dump["items"][0]["Description"], "Menu: caf\xc3\xa9 au lait, th\xc3\xa9, \xc5\x93ufs");
 }
 
-TEST(CliEncoding, NonAsciiIsWrittenAsEscapedWindows1252References) {
+TEST(CliEncoding, NonAsciiIsWrittenAsOneReferenceWithItsCodePoint) {
     const Outcome o = RunCli({"convert", kCafe, "--now", kNow});
     ASSERT_EQ(o.exitCode, 0) << Describe(o);
-    EXPECT_NE(o.out.find("<title>Caf&amp;#233;</title>"), std::string::npos) << o.out;
-    // The euro sign, the en dash and the oe ligature use their Windows-1252 byte values.
-    EXPECT_NE(o.out.find("<description>Cr&amp;#232;me br&amp;#251;l&amp;#233;e for 5 &amp;#128; &amp;#150; every "
+    EXPECT_NE(o.out.find("<title>Caf&#233;</title>"), std::string::npos) << o.out;
+    // The euro sign, the en dash and the oe ligature by their Unicode code points.
+    EXPECT_NE(o.out.find("<description>Cr&#232;me br&#251;l&#233;e for 5 &#8364; &#8211; every "
                          "day</description>"),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("th&amp;#233;, &amp;#156;ufs"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("th&#233;, &#339;ufs"), std::string::npos) << o.out;
 }
 
 TEST(CliEncoding, EveryEncodingOfTheSameFeedDumpsAndConvertsAlike) {
@@ -798,7 +798,7 @@ TEST(CliConvert, UnicodeTextSurvivesTheRoundTrip) {
 
 TEST(CliConvert, EmojiIsWrittenAsOneReferenceAndReadBack) {
     const std::string converted = Convert(kData + "unicode.xml");
-    EXPECT_NE(converted.find("<title>Smile &amp;#128512; please</title>"), std::string::npos) << converted;
+    EXPECT_NE(converted.find("<title>Smile &#128512; please</title>"), std::string::npos) << converted;
     Launch how;
     how.input = converted;
     const Json dump = ParseDump(RunCli({"dump", "-"}, how));

@@ -1,4 +1,6 @@
-// Writes the model as an RSS 2.0 document.
+// Writes the model as an RSS 2.0 document. Texts go into the document as the
+// model holds them; the document's writer spells every character outside
+// ASCII as one character reference.
 
 #include <exception>
 
@@ -14,13 +16,13 @@ public:
     explicit Builder(XmlDocument& doc) : doc_(doc) {}
 
     XmlNode* Element(XmlNode* parent, const char* name, const std::string& text) {
-        return doc_.AddElement(parent, name, EncodeNumericRefs(text));
+        return doc_.AddElement(parent, name, text);
     }
     void ElementIf(XmlNode* parent, const char* name, const std::string& text) {
         if (!text.empty()) Element(parent, name, text);
     }
     static void Attribute(XmlNode* node, const char* name, const std::string& value) {
-        XmlDocument::AddAttribute(node, name, EncodeNumericRefs(value));
+        XmlDocument::AddAttribute(node, name, value);
     }
     // An element without text that carries all the fields as attributes.
     template <typename Owner, size_t N>
