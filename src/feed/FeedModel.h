@@ -84,6 +84,8 @@ public:
     std::string TextInputDescription;
     std::string TextInputName;
     std::string TextInputLink;
+    // The textInput was read as child elements (the RSS 2.0 form) and is written back so.
+    bool TextInputAsElements = false;
     std::vector<std::unique_ptr<TFeedItem>> Items;
 
     static constexpr int kHourCount = 25;  // 0..24; 24 is read but never written

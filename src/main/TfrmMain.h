@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/DialogSeams.h"
 
@@ -17,6 +18,9 @@ namespace feed {
 class TFeed;
 struct TFeedItem;
 struct TFeedInfo;
+}
+namespace editor {
+class TItemHistory;
 }
 class QAction;
 class QLabel;
@@ -109,8 +113,11 @@ private:
     enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };
     // Reacts to a load's status as the command requires, the manual fix included.
     LoadOutcome ReportLoad(feed::TFeed& target, int status, LoadCommand command);
-    // Asks to save a changed feed before a command replaces it; false for Cancel.
-    bool SavePrompt(const QString& text, bool clearOnNo);
+    // Asks to save a changed feed before a command replaces it; false when the
+    // command must stop (Cancel, or Yes and the feed was not saved).
+    bool SavePrompt(const QString& text);
+    // Removes the selected line's entry, which is not the open feed's, after asking.
+    void ForgetSelectedEntry();
     void FormatNotices();
     // The feed list, changed without running the selection handler.
     void SelectLine(int row);
@@ -181,6 +188,9 @@ public:
     void DeleteItem();
     void MoveItemUp();
     void MoveItemDown();
+    // Takes back the last new, clone, delete or move of the item list; false when there was none.
+    bool UndoItemOperation();
+    editor::TItemHistory& ItemHistory();
     void BindItemEditor();
     // The selection handler of lstItems (mouse or arrow keys): fills the editor
     // from the selected item and gives the list the focus.
@@ -226,6 +236,10 @@ private:
     // Selects a line without running the selection handler.
     void SelectItemRow(int row);
     void ItemRowChanged(int current, int previous);
+    // Notes the feed as unchanged for the history when it is; returns the
+    // channel's date before an item operation.
+    std::string BeforeItemOperation();
+    std::unique_ptr<editor::TItemHistory> itemHistory_;
     bool changingItemRow_ = false;
     int committingRow_ = -1;
 public:

@@ -480,7 +480,7 @@ const ReadCase kReadCases[] = {
      {{"/channel/Title", "T"}, {"/items", Json::array()}}},
     {"text_input_with_child_elements",
      Rss("<title>T</title><textInput><title>Search</title><name>q</name></textInput>"),
-     {{"/channel/Title", "T"}, {"/channel/TextInputTitle", ""}, {"/channel/TextInputName", ""}}},
+     {{"/channel/Title", "T"}, {"/channel/TextInputTitle", "Search"}, {"/channel/TextInputName", "q"}}},
     {"skip_hours_and_days",
      Rss("<title>T</title><skipHours><hour>23</hour><hour>0</hour><hour>24</hour><!-- none at noon --></skipHours>"
          "<skipDays><day>saturday</day><day>SUNDAY</day><day>Wednesday</day></skipDays>"),

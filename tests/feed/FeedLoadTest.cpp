@@ -258,13 +258,57 @@ TEST(RssReaderTest, ReadsEveryChannelAndItemField) {
     EXPECT_EQ(c.Items[1]->GuidIsPermaLink, "false");
 }
 
-TEST(RssReaderTest, TextInputWithChildElementsReadsAsEmpty) {
+struct TextInputCase {
+    const char* name;
+    const char* element;  // the textInput element as a feed holds it
+    const char* summary;  // what the channel editor then shows
+    bool asElements;      // it will be written back as child elements
+    const char* written;  // the element as the feed is saved again
+};
+
+class TextInputFormTest : public testing::TestWithParam<TextInputCase> {};
+
+// Other programs write the RSS 2.0 child elements; both forms are read, and
+// each is written back in the form it came in.
+TEST_P(TextInputFormTest, IsReadAndWrittenBackInItsForm) {
+    const TextInputCase& c = GetParam();
     TFeed feed;
-    ASSERT_EQ(LoadBytes(feed, "<rss version=\"2.0\"><channel><textInput><title>t</title><name>n</name>"
-                              "</textInput></channel></rss>"),
+    ASSERT_EQ(LoadBytes(feed, std::string("<rss version=\"2.0\"><channel><title>T</title>") + c.element +
+                                  "</channel></rss>"),
               kLoaded);
-    EXPECT_EQ(TextInputSummary(*feed.Channel), "");
+    EXPECT_EQ(TextInputSummary(*feed.Channel), c.summary);
+    EXPECT_EQ(feed.Channel->TextInputAsElements, c.asElements);
+    feed.BuildXml();
+    const std::string xml = feed.XmlDoc->WriteToString(XmlLayout::Compact);
+    EXPECT_NE(xml.find(c.written), std::string::npos) << xml;
+
+    TFeed again;
+    ASSERT_EQ(again.LoadFromText(xml), kLoaded);
+    EXPECT_EQ(TextInputSummary(*again.Channel), c.summary) << "a second save keeps it";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TextInputFormTest,
+    testing::Values(
+        TextInputCase{"Attributes", "<textInput title=\"tt\" description=\"td\" name=\"q\" link=\"http://s/\"/>",
+                      "title=\"tt\"  description=\"td\"  name=\"q\"  link=\"http://s/\"", false,
+                      "<textInput title=\"tt\" description=\"td\" name=\"q\" link=\"http://s/\"></textInput>"},
+        TextInputCase{"ChildElements",
+                      "<textInput>\n  <title>Search</title>\n  <description>Find it</description>\n"
+                      "  <name>q</name>\n  <link>http://s/</link>\n</textInput>",
+                      "title=\"Search\"  description=\"Find it\"  name=\"q\"  link=\"http://s/\"", true,
+                      "<textInput><title>Search</title><description>Find it</description><name>q</name>"
+                      "<link>http://s/</link></textInput>"},
+        TextInputCase{"SomeChildElementsInOtherCase", "<textInput><Title>t</Title><NAME>n</NAME></textInput>",
+                      "title=\"t\"  description=\"\"  name=\"n\"  link=\"\"", true,
+                      "<textInput><title>t</title><description></description><name>n</name><link></link>"
+                      "</textInput>"},
+        TextInputCase{"ChildElementWinsOverAnAttribute",
+                      "<textInput title=\"old\" name=\"q\"><title>new</title></textInput>",
+                      "title=\"new\"  description=\"\"  name=\"q\"  link=\"\"", true,
+                      "<textInput><title>new</title><description></description><name>q</name><link></link>"
+                      "</textInput>"}),
+    test::CaseName<TextInputCase>);
 
 TEST(AtomReaderTest, ReadsFeedAndEntries) {
     ScopedTimeZone zone(test::kPlusTwo);

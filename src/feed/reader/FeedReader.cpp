@@ -155,6 +155,20 @@ void ReadRssItem(XmlNode& node, TFeedItem& item) {
     }
 }
 
+// Both forms of textInput: the four attributes, and the four child elements
+// of RSS 2.0, whose text wins where an element is present.
+void ReadTextInput(XmlNode& node, TFeedChannel& channel) {
+    ReadAttributes(node, channel, kTextInputAttributes);
+    for (XmlNode* child : node.Children) {
+        if (!child->IsElement()) continue;
+        for (const auto& f : kTextInputAttributes) {
+            if (!SameText(child->Name, f.Name)) continue;
+            channel.*f.Member = TextOf(*child);
+            channel.TextInputAsElements = true;
+        }
+    }
+}
+
 void ReadImage(XmlNode& node, TFeedImage& image) {
     for (XmlNode* child : node.Children) {
         switch (FieldOf(*child)) {
@@ -294,7 +308,7 @@ bool TFeed::ReadRss() {
                         ch.SetSkipHours(StrictInt(std::string(TrimControls(hour->Value))), true);
                     }
                     break;
-                case Field::TextInput: ReadAttributes(n, ch, kTextInputAttributes); break;
+                case Field::TextInput: ReadTextInput(n, ch); break;
                 case Field::Title: ch.Title = TextOf(n); break;
                 case Field::Ttl: ch.Ttl = TextOf(n); break;
                 case Field::WebMaster: ch.WebMaster = TextOf(n); break;

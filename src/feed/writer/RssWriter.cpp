@@ -68,7 +68,14 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
         for (int h = 0; h < 24; ++h)
             if (ch.SkipHours(h)) b.Element(hours, "hour", std::to_string(h));
     }
-    if (AnyAttributeSet(ch, kTextInputAttributes)) b.Compound(channel, "textInput", ch, kTextInputAttributes);
+    if (AnyAttributeSet(ch, kTextInputAttributes)) {
+        if (ch.TextInputAsElements) {
+            XmlNode* textInput = b.Element(channel, "textInput", {});
+            for (const auto& f : kTextInputAttributes) b.Element(textInput, f.Name, ch.*f.Member);
+        } else {
+            b.Compound(channel, "textInput", ch, kTextInputAttributes);
+        }
+    }
     b.ElementIf(channel, "ttl", ch.Ttl);
     b.ElementIf(channel, "webMaster", ch.WebMaster);
     b.Element(channel, "generator", "Quorvane v1.0 (" + FileVersionText("FileVersion") + ")");
