@@ -19,9 +19,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "../support/CaseNames.h"
 
 namespace quorvane::cli::test {
 namespace {
+using test_support::operator<<;
 
 // ---------------------------------------------------------------------------
 // Usage

@@ -11,9 +11,11 @@
 
 #include "core/ProgramFolder.h"
 #include "feed/TestSupport.h"
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 using feed::TFeedInfo;

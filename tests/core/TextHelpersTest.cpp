@@ -15,9 +15,11 @@
 
 #include "core/ProgramFolder.h"
 #include "feed/FeedModel.h"
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 struct TextCase {
     std::string name;

@@ -9,9 +9,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 using test::ScopedClock;

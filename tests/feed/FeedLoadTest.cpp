@@ -12,9 +12,11 @@
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 using test::ScopedClock;

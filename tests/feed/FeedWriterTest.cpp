@@ -13,9 +13,11 @@
 
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 using test::ReadAll;

@@ -13,9 +13,11 @@
 #include "feed/text/Dates.h"
 #include "feed/text/Encoding.h"
 #include "feed/text/TextRoutines.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 
@@ -427,6 +429,7 @@ TEST(RepairDifferentialTest, LinearRepairMatchesPassesOnAWholeFeed) {
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 std::string NestedDates(int depth, const std::string& each) {
     std::string text = "<item>";

@@ -11,9 +11,11 @@
 
 #include "TestSupport.h"
 #include "feed/text/Encoding.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 
@@ -300,6 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 // A text that makes every reference need a whole-text pass of its own still
 // decodes in about linear time, and the result is what the references say.

@@ -11,9 +11,11 @@
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using Member = std::string feed::TFeedItem::*;
 

@@ -13,9 +13,11 @@
 #include "ui/TextField.h"
 
 #include "SourceEditor.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 using feed::test::ReadAll;

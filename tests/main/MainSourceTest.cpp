@@ -15,9 +15,11 @@
 #include "TfrmSource.h"
 #include "feed/FeedModel.h"
 #include "ui_TfrmSource.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 const std::string kFeed =
     "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"

@@ -28,9 +28,11 @@
 #include "ui/EditPopup.h"
 #include "ui/TextField.h"
 #include "support/QtPrinters.h"
+#include "../support/CaseNames.h"
 
 
 namespace {
+using test_support::operator<<;
 
 // Counts the Enter key presses that reach the widget it watches.
 class EnterWatcher : public QObject {
