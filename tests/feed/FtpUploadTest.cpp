@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
 #include "support/LocalFtpServer.h"
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Server, FtpFailureTest, ::testing::ValuesIn(kFailureCas
 TEST(FtpUploadTest, RefusedPortFailsBeforeConnecting) {
     TFTPInfo info;
     info.Server = "127.0.0.1";
-    info.Port = std::to_string(test::ClosedLoopbackPort());
+    info.Port = std::to_string(test::UnusedLoopbackPort());
     info.Filename = "feed.xml";
     bool connected = false;
     info.OnConnected = [&](TFTPInfo&) { connected = true; };
