@@ -83,7 +83,27 @@ def main():
         Handler.dtp_handler = FullDisk
 
     if tls_cert:
+        from OpenSSL import SSL
+
+        # Clients resume the control connection's TLS session on the data
+        # connection; that needs a session id context on the server side.
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.use_certificate_chain_file(tls_cert)
+        context.use_privatekey_file(tls_cert)
+        context.set_session_id(b"quorvane-tests")
+        Handler.ssl_context = context
         Handler.certfile = tls_cert
+
+        # pyftpdlib 1.5.7 does not read a data connection whose TLS handshake
+        # is still running, so the handshake never ends (fixed upstream in
+        # its pull request 612): keep such a connection readable.
+        data_base = Handler.dtp_handler
+
+        class HandshakingData(data_base):
+            def readable(self):
+                return getattr(self, "_ssl_accepting", False) or super().readable()
+
+        Handler.dtp_handler = HandshakingData
         Handler.tls_control_required = True
         Handler.tls_data_required = True
 

@@ -348,6 +348,7 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
             api.EasySetopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
         if (ftps) {
             api.EasySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            api.EasySetopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
             if (!options.CaFile.empty()) api.EasySetopt(curl, CURLOPT_CAINFO, options.CaFile.c_str());
         }
     }
