@@ -106,8 +106,11 @@ int Trace(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
     auto* session = static_cast<Session*>(userdata);
     const std::string_view text(data, size);
     if (session->Sftp) {
-        if (type == CURLINFO_TEXT && text.find("SSH CONNECT phase done") != std::string_view::npos)
-            session->Raise(kFtpLoggedIn, EntryPath(session->Handle));
+        // libcurl notes the end of the authentication; the home folder is
+        // known by its next note.
+        if (type != CURLINFO_TEXT) return 0;
+        if (session->SawLogin) session->Raise(kFtpLoggedIn, EntryPath(session->Handle));
+        else if (text.find("Authentication complete") != std::string_view::npos) session->SawLogin = true;
         return 0;
     }
     if (type == CURLINFO_HEADER_IN && text.size() >= 4 && text[3] == ' ') {
@@ -293,7 +296,10 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
     std::vector<std::string> removal;
     if (sftp) {
         auto remote = [&](const std::string& path) { return QuoteSftpPath(absolute ? path : "/~/" + path); };
-        rename = {"rename " + remote(temporary) + " " + remote(target)};
+        // SFTP version 3 servers (OpenSSH's) refuse to rename over an existing
+        // file: the old one goes first, an instant before the new one takes
+        // its name. Either way no reader ever sees half a file.
+        rename = {"*rm " + remote(target), "rename " + remote(temporary) + " " + remote(target)};
         removal = {"*rm " + remote(temporary)};
     } else {
         rename = {"RNFR " + temporary, "RNTO " + target};
@@ -330,6 +336,7 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
     api.EasySetopt(curl, CURLOPT_DEBUGFUNCTION, &Trace);
     api.EasySetopt(curl, CURLOPT_DEBUGDATA, &session);
     api.EasySetopt(curl, CURLOPT_VERBOSE, 1L);
+    std::string publicKey;
     if (sftp) {
         const std::string knownHosts =
             !options.KnownHostsFile.empty() ? options.KnownHostsFile
@@ -339,6 +346,11 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
         api.EasySetopt(curl, CURLOPT_SSH_KEYFUNCTION, &CheckHostKey);
         api.EasySetopt(curl, CURLOPT_SSH_KEYDATA, &session);
         api.EasySetopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, 0L);
+        if (!options.SshKeyFile.empty()) {
+            publicKey = options.SshKeyFile + ".pub";
+            api.EasySetopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, options.SshKeyFile.c_str());
+            api.EasySetopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, publicKey.c_str());
+        }
     } else {
         // STOR goes to the whole path at once, without changing folders.
         api.EasySetopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
@@ -369,6 +381,8 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
                         : errorBuffer[0] != '\0'        ? std::string(errorBuffer)
                                                         : std::string(api.EasyStrerror(code));
     if (session.CallbackFailed) error = "the session was stopped by an error in its progress report";
+    // A failure right after an SFTP login, before libcurl said more.
+    if (sftp && session.SawLogin) session.Raise(kFtpLoggedIn, EntryPath(curl));
     const int stage = session.Stage;
 
     // A temporary file the server may hold is removed, unless the session was

@@ -47,6 +47,9 @@ struct FtpUploadOptions {
     // the key's SHA256 fingerprint; true accepts it and records it in
     // AcceptedHostsFile. Unset: unknown keys are refused.
     std::function<bool(const std::string& host, const std::string& fingerprint)> AcceptUnknownHostKey;
+    // An SSH private key to log in with (its public half beside it with
+    // ".pub"); empty: libcurl's defaults from ~/.ssh, then the password.
+    std::string SshKeyFile;
     // Take the password from ~/.netrc when the destination has none.
     bool UseNetrc = false;
 };
