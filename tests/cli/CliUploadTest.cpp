@@ -1,11 +1,13 @@
 // quorvane-cli upload against a real FTP server on loopback.
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CliSupport.h"
 #include "support/LocalFtpServer.h"
+#include "support/LocalSshServer.h"
 
 namespace quorvane::cli::test {
 namespace {
@@ -142,6 +144,48 @@ TEST_F(CliUploadTest, APasswordInTheAddressIsRefused) {
     const Outcome o = RunCli({"upload", source, "ftp://user:secret@127.0.0.1/news.xml"});
     EXPECT_EQ(o.exitCode, 64) << Describe(o);
     EXPECT_NE(o.err.find("QUORVANE_PASSWORD"), std::string::npos);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(CliUploadTest, SftpUsesTheUsersKeyAndRefusesAnUnknownHost) {
+    if (!feed::test::HaveSshd()) GTEST_SKIP() << "sshd is not installed (Debian package openssh-server): SFTP not tested";
+    TempDir keys;
+    feed::test::LocalSshServer server(keys.Path().string());
+    // The user's own key, where ssh keeps it.
+    fs::create_directories(work_ / ".ssh");
+    fs::copy_file(server.ClientKey(), work_ / ".ssh" / "id_ed25519");
+    const ScopedEnv home("HOME", work_.Path().string());
+    const std::string source = work_.File("news.xml", kComplete);
+    const std::string url = "sftp://" + server.User() + "@127.0.0.1:" + server.PortText() + (home_ / "pub").string() +
+                            "/news.xml";
+
+    // Unknown host: refused with its fingerprint, nothing sent.
+    const ScopedEnv noHosts("QUORVANE_KNOWN_HOSTS", work_.File("no_hosts", ""));
+    const Outcome refused = RunCli({"upload", source, url});
+    EXPECT_EQ(refused.exitCode, 8) << Describe(refused);
+    EXPECT_NE(refused.err.find(server.HostKeyFingerprint()), std::string::npos) << refused.err;
+    EXPECT_TRUE(Entries(home_ / "pub").empty());
+
+    const ScopedEnv knownHosts("QUORVANE_KNOWN_HOSTS", work_.File("known_hosts", server.KnownHostsLine()));
+    const Outcome sent = RunCli({"upload", source, url, "--now", kNow});
+    EXPECT_EQ(sent.exitCode, 0) << Describe(sent);
+    EXPECT_EQ(ReadBytes(home_ / "pub" / "news.xml"), Convert(source, true));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -221,6 +222,18 @@ bool ValidPort(const std::string& port) {
     return value >= 1 && value <= 65535;
 }
 
+// The user's first key in ~/.ssh of the kinds OpenSSH makes by default, or an
+// empty text (libcurl then looks for id_rsa and id_dsa itself).
+std::string DefaultSshKey() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa", "id_dsa"}) {
+        const std::string path = std::string(home) + "/.ssh/" + name;
+        if (::access(path.c_str(), R_OK) == 0) return path;
+    }
+    return {};
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl::Library().SlistFreeAll(list); }
 };
@@ -346,9 +359,11 @@ FtpUploadResult RunUpload(TFTPInfo& info, std::string_view bytes, const FtpUploa
         api.EasySetopt(curl, CURLOPT_SSH_KEYFUNCTION, &CheckHostKey);
         api.EasySetopt(curl, CURLOPT_SSH_KEYDATA, &session);
         api.EasySetopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, 0L);
-        if (!options.SshKeyFile.empty()) {
-            publicKey = options.SshKeyFile + ".pub";
-            api.EasySetopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, options.SshKeyFile.c_str());
+        const std::string privateKey = !options.SshKeyFile.empty() ? options.SshKeyFile : DefaultSshKey();
+        if (!privateKey.empty()) {
+            // Without its public half beside it, libssh2 derives it from the private key.
+            publicKey = ::access((privateKey + ".pub").c_str(), R_OK) == 0 ? privateKey + ".pub" : std::string();
+            api.EasySetopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, privateKey.c_str());
             api.EasySetopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, publicKey.c_str());
         }
     } else {
