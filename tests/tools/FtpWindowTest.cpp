@@ -26,6 +26,7 @@
 #include "feed/FeedModel.h"
 #include "feed/TestSupport.h"
 #include "support/LocalFtpServer.h"
+#include "support/LocalSshServer.h"
 #include "ui/DialogSeams.h"
 #include "ui/TextField.h"
 #include "ui_TfrmFtp.h"
@@ -348,6 +349,36 @@ TEST_F(FtpWindowTest, LeavingPathTrimsItAndAddsTheSlash) {
     QApplication::processEvents();
     EXPECT_EQ(form->edtPath->Text(), "htdocs/");
     EXPECT_EQ(form->edtFilename->Text(), "feed.xml");
+}
+
+// The question about an unknown SSH host key reaches the user from the
+// session's thread and its answer goes back; an accepted key is not asked
+// about again.
+TEST_F(FtpWindowTest, AnUnknownSftpHostKeyIsAskedAboutOnce) {
+    if (!feed::test::HaveSshd()) GTEST_SKIP() << "sshd is not installed (Debian package openssh-server): SFTP not tested";
+    feed::test::TempDir keys;
+    feed::test::LocalSshServer server(keys.Path().string());
+    const feed::test::ScopedClock clock(feed::DateTime{2026, 12, 9, 16, 9, 9});
+    feed::test::WriteAll(keys.File("known_hosts"), "");
+    window->SessionOptions.KnownHostsFile = keys.File("known_hosts");
+    window->SessionOptions.SshKeyFile = server.ClientKey();
+    window->show();
+    Fill(server.PortText(), "", QString::fromStdString((home.Path() / "pub").string()));
+    form->edtUsername->SetText(QString::fromStdString(server.User()));
+    form->cmbProtocol->setCurrentIndex(2);
+    window->dlgMessage->QueueAnswer(TMsgResult::Yes);
+
+    Upload();
+    Upload();
+
+    EXPECT_EQ(window->StatusSeen.back(), "Upload Successful");
+    ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
+    EXPECT_TRUE(window->dlgMessage->shown[0].Text.contains(QString::fromStdString(server.HostKeyFingerprint())));
+    EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(feed::test::ReadAll(home.File("pub/feed.xml")), core::CurrentFeed->UploadText());
+    EXPECT_EQ(core::CurrentFeed->FeedInfo->FeedFtp.Protocol, "sftp");
+    EXPECT_NE(feed::test::ReadAll(programFolder.File("known_hosts")).find("[127.0.0.1]:" + server.PortText()),
+              std::string::npos);
 }
 
 }  // namespace
