@@ -163,6 +163,29 @@ private:
     std::optional<std::string> old_;
 };
 
+TEST_F(CliUploadTest, FtpsTrustsTheGivenAuthorityOnly) {
+    TempDir keys;
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+                                " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                (keys / "key.pem").string() + "' -out '" + (keys / "cert.pem").string() +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make the test certificate";
+    WriteBytes(keys / "server.pem", ReadBytes(keys / "key.pem") + ReadBytes(keys / "cert.pem"));
+    LocalFtpServer server(home_.Path().string(), {"--tls", (keys / "server.pem").string()});
+    const std::string source = work_.File("news.xml", kComplete);
+    const std::string url = "ftps://" + std::string(kFtpUser) + "@127.0.0.1:" + server.PortText() + "/pub/news.xml";
+    ScopedPassword password(kFtpPassword);
+
+    const Outcome untrusted = RunCli({"upload", source, url});
+    EXPECT_EQ(untrusted.exitCode, 8) << Describe(untrusted);
+    EXPECT_EQ(untrusted.err.rfind("Unable to log in: ", 0), 0u) << untrusted.err;
+    EXPECT_TRUE(Entries(home_ / "pub").empty());
+
+    const Outcome trusted = RunCli({"upload", source, url, "--cacert", (keys / "cert.pem").string(), "--now", kNow});
+    EXPECT_EQ(trusted.exitCode, 0) << Describe(trusted);
+    EXPECT_EQ(ReadBytes(home_ / "pub" / "news.xml"), Convert(source, true));
+}
+
 TEST_F(CliUploadTest, SftpUsesTheUsersKeyAndRefusesAnUnknownHost) {
     if (!feed::test::HaveSshd()) GTEST_SKIP() << "sshd is not installed (Debian package openssh-server): SFTP not tested";
     TempDir keys;
