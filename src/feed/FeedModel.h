@@ -144,6 +144,13 @@ public:
     // BuildXml, then the readable layout into FeedInfo->LocalFile: 0, or 3.
     LoadStatus SaveToFile();
 
+    // The text a feed upload sends: BuildXml, then the compact layout.
+    std::string UploadText();
+    // Sends UploadText to FeedInfo->FeedFtp.
+    FtpUploadResult UploadFeed(const FtpUploadOptions& options = {});
+    // Sends the channel image's bytes to FeedInfo->ImageFtp.
+    FtpUploadResult UploadImage(const FtpUploadOptions& options = {});
+
 private:
     enum class Detect { Yes, No };
     LoadStatus FinishLoad(LoadStatus docStatus, Detect detect);

@@ -374,8 +374,5 @@ void TfrmMain::PrintFeed() {
 
 // --- Commands of windows still to come ------------------------------------------------
 
-void TfrmMain::UploadFeed() { Reached("UploadFeed"); }
-void TfrmMain::UploadImage() { Reached("UploadImage"); }
 void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
 void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
-void TfrmMain::ShowFtpLog() { Reached("ShowFtpLog"); }

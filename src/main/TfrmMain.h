@@ -392,7 +392,10 @@ public:
     void FixSource(feed::TFeed& failed, const std::string* edited = nullptr);
     // The XML source window, created with this window as its owner on first use.
     class TfrmSource* SourceWindow();
+    // The FTP upload window and its log window, created on first use (MainUpload.cpp).
+    class TfrmFtp* FtpWindow();
 private:
+    class TfrmFtp* frmFtp_ = nullptr;
     class TfrmSource* frmSource_ = nullptr;
     // ViewSource is under way (its rendering and parsing let messages run).
     bool viewingSource_ = false;
