@@ -284,7 +284,10 @@ void TfrmMain::mnuHelpContentsClick() {
 void TfrmMain::ShowHelpTopic(int context) {
     QString page = HelpPagePath(context);
     if (!QFileInfo::exists(page)) page = HelpPagePath(0);
-    ui::OpenInBrowser(QUrl::fromLocalFile(page).toString().toStdString());
+    if (!ui::OpenInBrowser(QUrl::fromLocalFile(page).toString().toStdString()))
+        dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
+                            "Quorvane was unable to start your web browser.  You can manually open the Quorvane "
+                            "help at: " + QDir::toNativeSeparators(page));
 }
 
 void TfrmMain::mnuHelpWhatsThisClick() { QWhatsThis::enterWhatsThisMode(); }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <QFile>
 #include <QKeyEvent>
@@ -600,6 +601,16 @@ TEST_F(HelpTest, ContentsAndF1OpenTheHelpPages) {
     form->lstFeeds->setFocus();
     QTest::keyClick(form->lstFeeds, Qt::Key_F1);
     EXPECT_EQ(recorder.opened, (QStringList{PageUrl("index.html"), PageUrl("39.html"), PageUrl("93.html")}));
+}
+
+TEST_F(HelpTest, ContentsWithoutABrowserTellsWhereTheHelpIs) {
+    QDesktopServices::unsetUrlHandler("file");
+    Find<QAction>("mnuHelpContents")->trigger();
+    if (window->dlgMessage->shown.empty()) GTEST_SKIP() << "this platform opened the page itself";
+    EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(window->dlgMessage->shown[0].Text,
+              "Quorvane was unable to start your web browser.  You can manually open the Quorvane help at: " +
+                  QDir::toNativeSeparators(QString::fromStdString(folder.File("Help/index.html"))));
 }
 
 TEST_F(HelpTest, WebsiteOpensTheSiteAndWarnsWhenNoBrowserStarts) {
