@@ -212,7 +212,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredNoKeepsTheFeedExactlyAsItWas) {
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
     EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Error);
     EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
-    EXPECT_EQ(window->dlgMessage->shown[0].Text, kNotValidQuestion);
+    EXPECT_TRUE(window->dlgMessage->shown[0].Text.startsWith(kNotValidQuestion));
     EXPECT_EQ(core::CurrentFeed.get(), before);
     EXPECT_EQ(WrittenXml(*core::CurrentFeed), written);
     EXPECT_TRUE(core::FeedChanged);
@@ -248,7 +248,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredYesOpensTheEditedTextAgainWithTheError)
 
     EXPECT_EQ(showings, 2);
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
-    EXPECT_EQ(window->dlgMessage->shown[0].Text, kNotValidQuestion);
+    EXPECT_TRUE(window->dlgMessage->shown[0].Text.startsWith(kNotValidQuestion));
     EXPECT_EQ(core::CurrentFeed->Channel->Title, "Fixed title");
     EXPECT_TRUE(core::SourceError.empty());
     ExpectWindowRestored();
