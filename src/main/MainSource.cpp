@@ -121,7 +121,10 @@ void TfrmMain::ViewSource() {
 void TfrmMain::FixSource(feed::TFeed& failed, const std::string* edited) {
     core::SourceText = edited ? *edited : failed.XmlDoc->RawSource;
     core::RawSourceText = failed.XmlDoc->RawSource;
-    SourceWindow()->ShowModal();
+    TfrmSource* window = SourceWindow();
+    window->ShowAsRead = true;
+    const auto normal = qScopeGuard([window] { window->ShowAsRead = false; });
+    window->ShowModal();
     QApplication::processEvents();
     core::SourceSaved = true;
 }

@@ -301,11 +301,35 @@ TEST_P(FixSourceTest, SetsSourceSavedWhateverTheUserDid) {
     EXPECT_TRUE(core::SourceSaved);
     EXPECT_EQ(core::RawSourceText, raw);
     if (by == FixBy::EditedAndSaved) {
-        EXPECT_EQ(core::SourceText,
-                  "<rss version=\"2.0\">\r\n    <channel>\r\n        <title>Broken</title></channel></rss>");
+        EXPECT_EQ(core::SourceText, "<rss version=\"2.0\">\r\n<channel><title>Broken</title></channel></rss>\r\n")
+            << "the text as it was read, edited";
     } else {
         EXPECT_EQ(core::SourceText, raw) << "the text as it was read";
     }
+}
+
+// The manual fix shows the file as it holds the text, numbers its lines and
+// puts the caret where the parser stopped.
+TEST_F(MainSourceTest, TheFixShowsTheTextAsReadWithTheCaretAtTheError) {
+    const std::string raw = "<rss version=\"2.0\">\r\n<channel>\r\n  <title>Broken</TITLE>\r\n  <item><title>x</title>\r\n";
+    feed::TFeed failed;
+    failed.XmlDoc->RawSource = raw;
+    core::SourceError = "Line 3, column 17: end tag does not match";
+    int line = 0;
+    int column = 0;
+    Script([&](TfrmSource& shown) {
+        EXPECT_EQ(shown.Editor()->Text().toStdString(), raw) << "not indented again";
+        EXPECT_TRUE(shown.Editor()->LineNumbers()->isVisible());
+        EXPECT_GT(shown.Editor()->LineNumberWidth(), 0);
+        EXPECT_GE(shown.Editor()->viewport()->x(), shown.Editor()->LineNumberWidth()) << "the text starts right of the numbers";
+        line = shown.Editor()->CaretLine();
+        column = shown.Editor()->CaretColumn();
+        shown.close();
+    });
+    window->FixSource(failed);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(column, 17);
+    EXPECT_FALSE(source->ShowAsRead) << "View Source indents again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fix, FixSourceTest,
