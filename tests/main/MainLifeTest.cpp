@@ -39,7 +39,7 @@ TEST_F(PlacementTest, NothingStoredCentresTheWindow) {
 TEST_F(PlacementTest, AStoredPlaceOnTheScreenIsRestored) {
     Store(20, 30, 520, 640);
     ShowWindow();
-    EXPECT_EQ(window->pos(), QPoint(30, 20));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(30, 20)) << "the client area, where it was stored from";
     EXPECT_EQ(window->size(), QSize(640, 520));
 }
 
@@ -77,8 +77,8 @@ TEST_F(PlacementTest, ClosingStoresThePlaceAndShutdownWritesTheSettings) {
     ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(700, 560); }));
     window->close();
     const core::TWindowPlace place = core::Settings->Place("main");
-    EXPECT_EQ(place.Left, window->x());
-    EXPECT_EQ(place.Top, window->y());
+    EXPECT_EQ(place.Left, window->geometry().x());
+    EXPECT_EQ(place.Top, window->geometry().y());
     EXPECT_EQ(place.Width, 700);
     EXPECT_EQ(place.Height, 560);
 
