@@ -61,6 +61,17 @@ QString StartFolder(const std::string& remembered) {
 
 std::vector<std::unique_ptr<feed::TFeedInfo>>& Entries() { return core::Settings->Feeds; }
 
+// Where Open starts: beside the open feed's file, else in the folder last
+// opened from, else in the program folder.
+QString OpenStartFolder() {
+    const std::string& open = core::CurrentFeed->FeedInfo->LocalFile;
+    if (!open.empty() && open != kUntitledFile) {
+        const QFileInfo file(Q(open));
+        if (file.isAbsolute() && file.dir().exists()) return file.absolutePath();
+    }
+    return StartFolder(core::Settings->LastOpenPath);
+}
+
 }  // namespace
 
 // --- The list ----------------------------------------------------------------------
@@ -349,7 +360,7 @@ void TfrmMain::OpenFeed() {
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
-    const QString path = dlgOpen->Execute(StartFolder(core::Settings->LastOpenPath), {}, kOpenFilter, "xml");
+    const QString path = dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();

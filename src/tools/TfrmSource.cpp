@@ -183,6 +183,10 @@ void TfrmSource::PlaceWindow() {
         place.Left + place.Width <= area.width()) {
         resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
         move(place.Left, place.Top);
+    } else if (const QWidget* owner = parentWidget()) {
+        // Nothing stored: over the window it belongs to, not in a corner of the screen.
+        const QRect over = owner->window()->frameGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
     }
 }
 

@@ -132,6 +132,35 @@ TEST_F(LifecycleTest, OpenAddsTheFileSelectsItAndRemembersItsFolder) {
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+struct OpenFolderCase {
+    const char* name;
+    bool untitled;     // an untitled feed is open instead of b.xml in "feeds"
+    bool lastFolder;   // a folder was opened from before
+    const char* starts;  // where the dialog starts, under the program folder
+};
+
+class OpenFolderTest : public LifecycleTest, public testing::WithParamInterface<OpenFolderCase> {};
+
+TEST_P(OpenFolderTest, TheOpenDialogStartsBesideTheOpenFeed) {
+    const OpenFolderCase& c = GetParam();
+    fs::create_directories(folder.Path() / "feeds");
+    fs::create_directories(folder.Path() / "last");
+    StartWith({{"feeds/b.xml", FeedXml("B")}});
+    if (c.untitled) window->NewFeed();
+    if (c.lastFolder) core::Settings->LastOpenPath = (folder.Path() / "last").string() + "/";
+    window->dlgOpen->QueueAnswer(QString());
+    window->OpenFeed();
+    ASSERT_EQ(window->dlgOpen->shown.size(), 1u);
+    const fs::path expected = *c.starts ? folder.Path() / c.starts : fs::path(folder.Path());
+    EXPECT_EQ(fs::weakly_canonical(window->dlgOpen->shown[0].Folder.toStdString()), fs::weakly_canonical(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OpenFolderTest,
+                         testing::Values(OpenFolderCase{"OpenFeedsFolder", false, true, "feeds"},
+                                         OpenFolderCase{"LastFolderForAnUntitledFeed", true, true, "last"},
+                                         OpenFolderCase{"TheDefaultFolderOtherwise", true, false, "Feeds"}),
+                         feed::test::CaseName<OpenFolderCase>);
+
 TEST_F(LifecycleTest, OpeningAKnownFileInOtherCaseSelectsItsEntryWithItsAddress) {
     StartWith({{"a.xml", FeedXml("A")}, {"known.xml", FeedXml("Known")}});
     core::Settings->Feeds[1]->RemoteFile = "http://example.com/known.xml";

@@ -79,6 +79,19 @@ protected:
     int showings = 0;
 };
 
+TEST_F(MainSourceTest, WithNoPlaceStoredTheSourceOpensOverTheMainWindow) {
+    core::Settings->Place("source") = core::TWindowPlace{-1, -1, -1, -1};
+    window->move(150, 90);
+    QPoint sourceCentre;
+    Script([&](TfrmSource& shown) {
+        sourceCentre = shown.frameGeometry().center();
+        shown.close();
+    });
+    window->ViewSource();
+    const QPoint offset = sourceCentre - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "centre " << sourceCentre.x() << "," << sourceCentre.y();
+}
+
 TEST_F(MainSourceTest, SourceWindowIsMadeOnceAndOwnedByTheMainWindow) {
     EXPECT_EQ(window->SourceWindow(), source);
     EXPECT_EQ(source->parent(), window.get());
