@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -184,6 +185,21 @@ TEST_F(StartupTest, AboutBoxClosesOnAClickOnItsPicture) {
     EXPECT_FALSE(splash.AboutMode());
     EXPECT_EQ(core::Settings->Place("about").Top, 30) << "the about box opened where it was left";
     EXPECT_EQ(core::Settings->Place("about").Left, 40);
+}
+
+TEST_F(StartupTest, AboutBoxHasAnOkButton) {
+    TfrmSplash splash;
+    EXPECT_FALSE(splash.findChild<QPushButton*>("btnAboutOk")->isVisible());
+    bool shown = false;
+    QTimer::singleShot(50, &splash, [&] {
+        auto* ok = splash.findChild<QPushButton*>("btnAboutOk");
+        shown = ok->isVisible() && ok->text() == "OK";
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    splash.ShowAbout();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.findChild<QPushButton*>("btnAboutOk")->isVisible()) << "the splash at start has none";
 }
 
 }  // namespace
