@@ -10,6 +10,15 @@ constexpr std::string_view kUntitled = "(untitled)";
 
 }  // namespace
 
+namespace {
+
+bool IsIncomplete(const TFeedItem& item) {
+    const std::string_view title = TrimControls(item.Title);
+    return TrimControls(item.Description).empty() && (title.empty() || title == kUntitled);
+}
+
+}  // namespace
+
 std::string FeedValidationProblems(const TFeed& feed) {
     const TFeedChannel& ch = *feed.Channel;
     const std::string_view title = TrimControls(ch.Title);
@@ -19,10 +28,8 @@ std::string FeedValidationProblems(const TFeed& feed) {
 
     size_t itemCount = ch.Items.size();
     size_t badItems = 0;
-    for (const auto& item : ch.Items) {
-        const std::string_view itemTitle = TrimControls(item->Title);
-        if (TrimControls(item->Description).empty() && (itemTitle.empty() || itemTitle == kUntitled)) ++badItems;
-    }
+    for (const auto& item : ch.Items)
+        if (IsIncomplete(*item)) ++badItems;
     // The untouched first item of a new feed does not count as an item.
     if (itemCount == 1 && badItems == 1 && TrimControls(ch.Items[0]->Title) == kUntitled) {
         itemCount = 0;
@@ -43,6 +50,15 @@ std::string FeedValidationProblems(const TFeed& feed) {
                    " Items didn't have either.";
     }
     return message;
+}
+
+int FirstIncompleteItem(const TFeed& feed) {
+    const auto& items = feed.Channel->Items;
+    // The untouched first item of a new feed is no item the user forgot.
+    if (items.size() == 1 && TrimControls(items[0]->Title) == kUntitled && IsIncomplete(*items[0])) return -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (IsIncomplete(*items[i])) return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace feed

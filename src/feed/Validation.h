@@ -15,4 +15,8 @@ inline constexpr const char* kValidationQuestion = "\r\n\r\nWould you like to co
 // missing (CR LF line ends), without the closing question.
 std::string FeedValidationProblems(const TFeed& feed);
 
+// The index of the first item that has neither a title nor a description
+// (as the check counts them), or -1 when there is none.
+int FirstIncompleteItem(const TFeed& feed);
+
 }  // namespace feed

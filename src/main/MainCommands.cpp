@@ -251,16 +251,27 @@ void TfrmMain::mnuViewPreferencesClick() {
 void TfrmMain::mnuViewSourceClick() { ViewSource(); }
 void TfrmMain::mnuViewFtpLogClick() { ShowFtpLog(); }
 
+// The moved line keeps the focus, so the arrow keys and Delete go on working on it.
 void TfrmMain::mnuViewMoveUpClick() {
     Commit();
-    if (ui->pgcMain->currentWidget() == ui->tabFeeds) MoveFeed(-1);
-    else if (ui->pgcMain->currentWidget() == ui->tabItems) MoveItem(-1);
+    if (ui->pgcMain->currentWidget() == ui->tabFeeds) {
+        MoveFeed(-1);
+        ui->lstFeeds->setFocus();
+    } else if (ui->pgcMain->currentWidget() == ui->tabItems) {
+        MoveItem(-1);
+        ui->lstItems->setFocus();
+    }
 }
 
 void TfrmMain::mnuViewMoveDownClick() {
     Commit();
-    if (ui->pgcMain->currentWidget() == ui->tabFeeds) MoveFeed(1);
-    else if (ui->pgcMain->currentWidget() == ui->tabItems) MoveItem(1);
+    if (ui->pgcMain->currentWidget() == ui->tabFeeds) {
+        MoveFeed(1);
+        ui->lstFeeds->setFocus();
+    } else if (ui->pgcMain->currentWidget() == ui->tabItems) {
+        MoveItem(1);
+        ui->lstItems->setFocus();
+    }
 }
 
 void TfrmMain::OpenHtmlEditor() {
@@ -284,7 +295,10 @@ void TfrmMain::mnuHelpContentsClick() {
 void TfrmMain::ShowHelpTopic(int context) {
     QString page = HelpPagePath(context);
     if (!QFileInfo::exists(page)) page = HelpPagePath(0);
-    ui::OpenInBrowser(QUrl::fromLocalFile(page).toString().toStdString());
+    if (!ui::OpenInBrowser(QUrl::fromLocalFile(page).toString().toStdString()))
+        dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
+                            "Quorvane was unable to start your web browser.  You can manually open the Quorvane "
+                            "help at: " + QDir::toNativeSeparators(page));
 }
 
 void TfrmMain::mnuHelpWhatsThisClick() { QWhatsThis::enterWhatsThisMode(); }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <optional>
 
 #include "ItemHistory.h"
@@ -59,6 +60,17 @@ QString StartFolder(const std::string& remembered) {
 }
 
 std::vector<std::unique_ptr<feed::TFeedInfo>>& Entries() { return core::Settings->Feeds; }
+
+// Where Open starts: beside the open feed's file, else in the folder last
+// opened from, else in the program folder.
+QString OpenStartFolder() {
+    const std::string& open = core::CurrentFeed->FeedInfo->LocalFile;
+    if (!open.empty() && open != kUntitledFile) {
+        const QFileInfo file(Q(open));
+        if (file.isAbsolute() && file.dir().exists()) return file.absolutePath();
+    }
+    return StartFolder(core::Settings->LastOpenPath);
+}
 
 }  // namespace
 
@@ -279,7 +291,7 @@ void TfrmMain::SelectFeed() {
 
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) {
-        SelectLine(core::CurrentFeedIndex);
+        KeepOpenFeedSelected();
         return;
     }
 
@@ -321,9 +333,22 @@ void TfrmMain::SelectFeed() {
         default:
             // The open feed stays open as it is; its line is selected again.
             if (FillingFeedList) OpenCurrentEntry();
-            else SelectLine(core::CurrentFeedIndex);
+            else KeepOpenFeedSelected();
             break;
     }
+}
+
+// The selection goes back to the open feed's line, now and once the mouse
+// press that chose another line has finished selecting it.
+void TfrmMain::KeepOpenFeedSelected() {
+    SelectLine(core::CurrentFeedIndex);
+    QTimer::singleShot(0, this, [this] {
+        if (ui->lstFeeds->currentRow() == core::CurrentFeedIndex || core::CurrentFeedIndex < 0) {
+            const QSignalBlocker quiet(ui->lstFeeds);
+            ui->lstFeeds->clearSelection();
+            if (QListWidgetItem* line = ui->lstFeeds->item(core::CurrentFeedIndex)) line->setSelected(true);
+        }
+    });
 }
 
 // --- Open, Download, New, Remove --------------------------------------------------------
@@ -335,7 +360,7 @@ void TfrmMain::OpenFeed() {
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
-    const QString path = dlgOpen->Execute(StartFolder(core::Settings->LastOpenPath), {}, kOpenFilter, "xml");
+    const QString path = dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();
@@ -529,8 +554,19 @@ void TfrmMain::RunWizard() {
 bool TfrmMain::ValidateFeed() {
     const std::string problems = feed::FeedValidationProblems(*core::CurrentFeed);
     if (problems.empty()) return true;
-    return dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo, Q(problems + feed::kValidationQuestion)) ==
-           TMsgResult::Yes;
+    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo, Q(problems + feed::kValidationQuestion)) ==
+        TMsgResult::Yes)
+        return true;
+    // The user stops to fix the feed: an item that lacks both title and description is shown to them.
+    const int incomplete = feed::FirstIncompleteItem(*core::CurrentFeed);
+    if (incomplete >= 0 && incomplete < ui->lstItems->count()) {
+        ui->pgcMain->setCurrentWidget(ui->tabItems);
+        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+        ui->lstItems->setCurrentRow(incomplete);
+        ui->edtItemTitle->setFocus();
+        ui->edtItemTitle->selectAll();
+    }
+    return false;
 }
 
 bool TfrmMain::SaveFeed(bool saveAs) {
@@ -563,6 +599,7 @@ bool TfrmMain::SaveFeed(bool saveAs) {
                 Entries()[index]->CopyFrom(info);
                 ui->lstFeeds->item(index)->setText(LineText(info));
             }
+            pnlFilename->setText(target);
             core::FeedChanged = false;
             ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
             core::Settings->LastSavePath = FolderOf(target);

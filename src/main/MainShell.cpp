@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <initializer_list>
 
 #include "EditorFields.h"
 #include "ItemHistory.h"
@@ -310,6 +311,32 @@ void TfrmMain::CreateMenus() {
             connect(action, &QAction::triggered, this, entry.OnClick);
         }
     }
+
+    // Keys of their own for the commands every program has them for.
+    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, QKeySequence>>{
+             {"mnuFeedNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
+             {"mnuFeedOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+             {"mnuFeedExit", QKeySequence(Qt::CTRL | Qt::Key_Q)}}) {
+        QAction* action = findChild<QAction*>(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    // The keys the window and its fields handle themselves, shown beside their
+    // entries; bound to the menu alone, they act only while it is open.
+    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, QKeySequence>>{
+             {"mnuFeedSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+             {"mnuFeedUpload", QKeySequence(Qt::CTRL | Qt::Key_U)},
+             {"mnuItemNew", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+             {"mnuItemDelete", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+             {"mnuEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+             {"mnuEditCut", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+             {"mnuEditCopy", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+             {"mnuEditPaste", QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+             {"mnuHelpContents", QKeySequence(Qt::Key_F1)}}) {
+        QAction* action = findChild<QAction*>(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 void TfrmMain::CreateToolBars() {
@@ -492,9 +519,14 @@ bool TfrmMain::ListKeyDown(QObject* list, QKeyEvent* event) {
             RemoveFeed();
             ui->lstFeeds->setFocus();
         }
+    } else if (event->key() == Qt::Key_Insert) {
+        // As with Ctrl+Enter: the new item's title is ready to be typed over.
+        NewItem();
+        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+        ui->edtItemTitle->setFocus();
+        ui->edtItemTitle->selectAll();
     } else {
-        if (event->key() == Qt::Key_Insert) NewItem();
-        else DeleteItem();
+        DeleteItem();
     }
     return true;
 }
@@ -518,16 +550,17 @@ void TfrmMain::PlaceWindow() {
         move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
     } else if (place.Top >= 0 && place.Left >= 0 && area.height() >= place.Top + place.Height &&
                area.width() >= place.Left + place.Width) {
-        resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
-        move(place.Left, place.Top);
+        setGeometry(place.Left, place.Top, std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
     }
 }
 
 void TfrmMain::StoreWindowPlace() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     core::TWindowPlace& place = core::Settings->Place("main");
-    place.Top = y();
-    place.Left = x();
+    // The client area's place: it is where the window is put back before its
+    // frame exists, so storing the frame's place would move it up at every start.
+    place.Top = geometry().y();
+    place.Left = geometry().x();
     place.Height = height();
     place.Width = width();
 }

@@ -2,7 +2,10 @@
 // a feed that failed to parse.
 #include <QApplication>
 #include <QScopeGuard>
+#include <QXmlStreamReader>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ItemHistory.h"
 #include "TfrmMain.h"
@@ -17,6 +20,27 @@ namespace {
 const char* const kNotValidQuestion =
     "The source document is not in a valid RSS/XML format. Would you like to edit it again "
     "(otherwise it will revert back to its original version)?";
+
+// Where and why the text is not well-formed XML, as "Line 3, column 7: ...",
+// or nothing when it is. References to entities nobody declared are let
+// through: the feed reader keeps them as text.
+class AnyEntity : public QXmlStreamEntityResolver {
+public:
+    QString resolveUndeclaredEntity(const QString&) override { return QStringLiteral(" "); }
+};
+
+std::optional<std::string> WellFormedError(const std::string& text) {
+    QXmlStreamReader reader(QString::fromStdString(text));
+    AnyEntity anyEntity;
+    reader.setEntityResolver(&anyEntity);
+    while (!reader.atEnd()) reader.readNext();
+    if (!reader.hasError()) return std::nullopt;
+    return QString("Line %1, column %2: %3")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString())
+        .toStdString();
+}
 
 }  // namespace
 
@@ -44,6 +68,17 @@ void TfrmMain::ViewSource() {
         SourceWindow()->ShowModal();
         QApplication::processEvents();
         if (!core::SourceSaved) return;
+
+        // The reader would repair what is not well-formed and drop it without
+        // a word; the user decides instead, told where the text went wrong.
+        if (const std::optional<std::string> error = WellFormedError(core::SourceText)) {
+            if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+                                    QString::fromUtf8(kNotValidQuestion) + "\r\n\r\n" +
+                                        QString::fromStdString(*error)) != TMsgResult::Yes)
+                return;  // the open feed stays exactly as it was
+            core::SourceError = *error;
+            continue;
+        }
 
         auto parsed = std::make_unique<feed::TFeed>();
         feed::LoadStatus status = feed::kUnexpected;
@@ -86,7 +121,10 @@ void TfrmMain::ViewSource() {
 void TfrmMain::FixSource(feed::TFeed& failed, const std::string* edited) {
     core::SourceText = edited ? *edited : failed.XmlDoc->RawSource;
     core::RawSourceText = failed.XmlDoc->RawSource;
-    SourceWindow()->ShowModal();
+    TfrmSource* window = SourceWindow();
+    window->ShowAsRead = true;
+    const auto normal = qScopeGuard([window] { window->ShowAsRead = false; });
+    window->ShowModal();
     QApplication::processEvents();
     core::SourceSaved = true;
 }

@@ -118,6 +118,7 @@ private:
     bool SavePrompt(const QString& text);
     // Removes the selected line's entry, which is not the open feed's, after asking.
     void ForgetSelectedEntry();
+    void KeepOpenFeedSelected();
     void FormatNotices();
     // The feed list, changed without running the selection handler.
     void SelectLine(int row);

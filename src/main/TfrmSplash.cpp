@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -21,6 +22,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     ui->lblLoading->hide();
     ui->imgSplash->installEventFilter(this);
     ui->lblSplash->installEventFilter(this);
+    // The about box closes like any box, with a button, as well as by a click on its picture.
+    btnAboutOk = new QPushButton(QStringLiteral("OK"), this);
+    btnAboutOk->setObjectName(QStringLiteral("btnAboutOk"));
+    btnAboutOk->hide();
+    ui->layStatus->addWidget(btnAboutOk);
+    connect(btnAboutOk, &QPushButton::clicked, this, &QDialog::accept);
     adjustSize();
 }
 
@@ -81,7 +88,11 @@ void TfrmSplash::FinishSplash() {
 void TfrmSplash::ShowAbout() {
     aboutMode_ = true;
     ui->lblLoading->hide();
+    btnAboutOk->show();
+    btnAboutOk->setDefault(true);
+    btnAboutOk->setFocus();
     exec();
+    btnAboutOk->hide();
     if (core::Settings) core::Settings->Place("about") = {y(), x(), height(), width()};
     aboutMode_ = false;
 }

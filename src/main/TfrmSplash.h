@@ -40,6 +40,7 @@ private:
     void Pause();
 
     std::unique_ptr<Ui::TfrmSplash> ui;
+    class QPushButton* btnAboutOk = nullptr;  // shown in the about box only
     bool aboutMode_ = false;
     bool versionShown_ = false;
     int pauseRounds_ = 5;

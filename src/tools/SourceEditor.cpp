@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <array>
 
 #include "core/PasteCleanup.h"
@@ -85,7 +87,30 @@ bool IsEnterKey(const QKeyEvent* event) {
 
 }  // namespace
 
+// The line numbers beside the text; the editor paints them.
+class TLineNumberArea : public QWidget {
+public:
+    explicit TLineNumberArea(TSourceEditor* editor) : QWidget(editor), editor_(editor) {
+        setObjectName(QStringLiteral("lineNumbers"));
+    }
+    QSize sizeHint() const override { return {editor_->LineNumberWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { editor_->PaintLineNumbers(event); }
+
+private:
+    TSourceEditor* editor_;
+};
+
 TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    lineNumbers_ = new TLineNumberArea(this);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateLineNumberWidth(); });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy) lineNumbers_->scroll(0, dy);
+        else lineNumbers_->update(0, rect.y(), lineNumbers_->width(), rect.height());
+        if (rect.contains(viewport()->rect())) UpdateLineNumberWidth();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { lineNumbers_->update(); });
     setFont(QFont(QStringLiteral("Arial"), 10));
     // The XML colours are made for a light page; a dark skin would hide the tags.
     setStyleSheet(QStringLiteral("TSourceEditor { color: #000000; background-color: #ffffff; }"));
@@ -94,7 +119,63 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     CreatePopupMenu();
     TakeDocument(NewDocument());
+    UpdateLineNumberWidth();
 }
+
+// --- Line numbers -------------------------------------------------------------------------
+
+int TSourceEditor::LineNumberWidth() const {
+    int digits = 1;
+    for (int lines = std::max(1, blockCount()); lines >= 10; lines /= 10) ++digits;
+    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
+}
+
+void TSourceEditor::UpdateLineNumberWidth() {
+    if (viewportMargins().left() != LineNumberWidth()) setViewportMargins(LineNumberWidth(), 0, 0, 0);
+    const QRect area = contentsRect();
+    lineNumbers_->setGeometry(QRect(area.left(), area.top(), LineNumberWidth(), area.height()));
+}
+
+void TSourceEditor::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    UpdateLineNumberWidth();
+}
+
+void TSourceEditor::PaintLineNumbers(QPaintEvent* event) {
+    QPainter painter(lineNumbers_);
+    painter.fillRect(event->rect(), QColor(236, 236, 236));
+    painter.setPen(QColor(110, 110, 110));
+    painter.setFont(font());
+    const int caretLine = textCursor().blockNumber();
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int width = lineNumbers_->width() - 4;
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const int height = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && top + height >= event->rect().top()) {
+            QFont number = font();
+            number.setBold(block.blockNumber() == caretLine);
+            painter.setFont(number);
+            painter.drawText(0, top, width, fontMetrics().height(), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+        block = block.next();
+    }
+}
+
+void TSourceEditor::PlaceCaret(int line, int column) {
+    QTextBlock block = document()->findBlockByNumber(std::clamp(line, 1, std::max(1, blockCount())) - 1);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + std::clamp(column - 1, 0, std::max(0, block.length() - 1)));
+    setTextCursor(cursor);
+    centerCursor();
+    lineNumbers_->update();
+}
+
+int TSourceEditor::CaretLine() const { return textCursor().blockNumber() + 1; }
+int TSourceEditor::CaretColumn() const { return textCursor().positionInBlock() + 1; }
 
 TSourceEditor::~TSourceEditor() = default;
 
@@ -129,6 +210,7 @@ void TSourceEditor::TakeDocument(std::unique_ptr<QTextDocument> document) {
     taken->setModified(false);
     generation_ = 0;
     setDocument(taken);
+    if (lineNumbers_) UpdateLineNumberWidth();
     connect(taken, &QTextDocument::contentsChange, this, [this](int, int, int) { ++generation_; });
     if (previous && previous != taken && previous->parent() == this) delete previous;
 }

@@ -14,6 +14,7 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QPaintEvent;
+class QResizeEvent;
 class QTextBlock;
 class QTextCharFormat;
 class QTextDocument;
@@ -45,8 +46,18 @@ public:
     // The edit pop-up of a right click: Undo, Cut, Copy, Paste, Delete, Select All.
     QMenu* PopupMenu() const { return pumSource; }
 
+    // The margin left of the text that numbers its lines, and its width in pixels.
+    QWidget* LineNumbers() const { return lineNumbers_; }
+    int LineNumberWidth() const;
+    // Puts the caret on a line and column (both counted from 1, kept inside the text) and shows it.
+    void PlaceCaret(int line, int column);
+    // The caret's line and column, counted from 1.
+    int CaretLine() const;
+    int CaretColumn() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -67,6 +78,11 @@ private:
     // `state`, which it leaves as it stands at the block's end.
     void ColourBlock(const QTextBlock& block, TagState& state);
     void ColourVisibleBlocks();
+
+    friend class TLineNumberArea;
+    void PaintLineNumbers(QPaintEvent* event);
+    void UpdateLineNumberWidth();
+    QWidget* lineNumbers_ = nullptr;
 
     bool colouring_ = false;
     // Counts the document's changes; a block whose user state holds the

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextDocument>
@@ -128,7 +129,8 @@ void TfrmSource::FormShow() {
     {
         Rendering rendering(rendering_);
         ui::WaitCursor wait;
-        if (!ShowXml(core::IndentXml(core::SourceText), true)) ShowFallback();
+        const std::string shown = ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText);
+        if (!ShowXml(shown, true)) ShowFallback();
     }
     PlaceWindow();
     const bool hasRaw = !core::RawSourceText.empty();
@@ -140,6 +142,7 @@ void TfrmSource::FormShow() {
     ui->mnuViewError->setVisible(false);
     ui->pgcSource->setCurrentWidget(ui->tabSource);
     ui->redSource->setFocus(Qt::OtherFocusReason);
+    PlaceCaretAtError();
     // A window shown again while it still counts as the active one gets no
     // new activation; it reports its error all the same.
     QTimer::singleShot(0, this, [this] {
@@ -161,6 +164,12 @@ void TfrmSource::FormActivate() {
     ShowSourceError();
 }
 
+void TfrmSource::PlaceCaretAtError() {
+    static const QRegularExpression place(QStringLiteral("^Line (\\d+), column (\\d+)"));
+    const QRegularExpressionMatch match = place.match(QString::fromStdString(core::SourceError));
+    if (match.hasMatch()) ui->redSource->PlaceCaret(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
 void TfrmSource::ShowSourceError() {
     if (core::SourceError.empty()) return;
     dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, QString::fromStdString(core::SourceError));
@@ -174,6 +183,10 @@ void TfrmSource::PlaceWindow() {
         place.Left + place.Width <= area.width()) {
         resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
         move(place.Left, place.Top);
+    } else if (const QWidget* owner = parentWidget()) {
+        // Nothing stored: over the window it belongs to, not in a corner of the screen.
+        const QRect over = owner->window()->frameGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
     }
 }
 
@@ -206,7 +219,8 @@ bool TfrmSource::ShowXml(const std::string& xml, bool colour) {
 }
 
 void TfrmSource::ShowFallback() {
-    ui->redSource->ShowPlainText(QString::fromStdString(core::IndentXml(core::SourceText)), false);
+    const std::string shown = ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText);
+    ui->redSource->ShowPlainText(QString::fromStdString(shown), false);
 }
 
 void TfrmSource::ApplyView(bool reformat, bool colour) {

@@ -50,6 +50,10 @@ public:
     std::function<void(TfrmSource&)> ModalScript;
     // Modal showings so far.
     int ModalShowings = 0;
+    // The next showings present core::SourceText as it was read, not indented:
+    // a feed being fixed by hand is shown as the file holds it, so that the
+    // error's line and column point at what the user sees.
+    bool ShowAsRead = false;
 
     Ui::TfrmSource* Form() const { return ui.get(); }
     TSourceEditor* Editor() const;
@@ -94,6 +98,8 @@ private:
     // A view command on the editor's own text; SourceChanged stays as it was.
     void ApplyView(bool reformat, bool colour);
     void ShowSourceError();
+    // Puts the caret where SourceError says the text went wrong ("Line 3, column 7: ...").
+    void PlaceCaretAtError();
     void redSourceChange();
 
     std::unique_ptr<Ui::TfrmSource> ui;

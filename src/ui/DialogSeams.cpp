@@ -8,6 +8,8 @@
 
 namespace {
 bool gScripted = false;
+// The narrowest input box: an address or a skin name and the caption stay in view.
+constexpr int kInputMinimumWidth = 480;
 }
 
 void SetDialogsScripted(bool scripted) { gScripted = scripted; }
@@ -104,10 +106,14 @@ std::optional<QString> TInputDialog::Execute(const QString& caption, const QStri
     shown.push_back({caption, prompt, defaultText, {}});
     if (!answers_.empty()) return NextAnswer();
     if (gScripted) return std::nullopt;
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner_, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    // Wide enough for a web address and the whole caption.
+    dialog.setMinimumWidth(kInputMinimumWidth);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<QString> TInputDialog::Pick(const QString& caption, const QString& prompt,
@@ -115,11 +121,15 @@ std::optional<QString> TInputDialog::Pick(const QString& caption, const QString&
     shown.push_back({caption, prompt, current, items});
     if (!answers_.empty()) return NextAnswer();
     if (gScripted || items.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const int index = std::max(0, static_cast<int>(items.indexOf(current)));
-    const QString text = QInputDialog::getItem(owner_, caption, prompt, items, index, false, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.value(std::max(0, static_cast<int>(items.indexOf(current)))));
+    dialog.setMinimumWidth(kInputMinimumWidth);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), owner_(owner) {

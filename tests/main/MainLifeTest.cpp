@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -41,7 +42,7 @@ TEST_F(PlacementTest, NothingStoredCentresTheWindow) {
 TEST_F(PlacementTest, AStoredPlaceOnTheScreenIsRestored) {
     Store(20, 30, 520, 640);
     ShowWindow();
-    EXPECT_EQ(window->pos(), QPoint(30, 20));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(30, 20)) << "the client area, where it was stored from";
     EXPECT_EQ(window->size(), QSize(640, 520));
 }
 
@@ -79,8 +80,8 @@ TEST_F(PlacementTest, ClosingStoresThePlaceAndShutdownWritesTheSettings) {
     ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(700, 560); }));
     window->close();
     const core::TWindowPlace place = core::Settings->Place("main");
-    EXPECT_EQ(place.Left, window->x());
-    EXPECT_EQ(place.Top, window->y());
+    EXPECT_EQ(place.Left, window->geometry().x());
+    EXPECT_EQ(place.Top, window->geometry().y());
     EXPECT_EQ(place.Width, 700);
     EXPECT_EQ(place.Height, 560);
 
@@ -223,6 +224,21 @@ TEST_F(StartupTest, AboutBoxClosesOnAClickOnItsPicture) {
     EXPECT_FALSE(splash.AboutMode());
     EXPECT_EQ(core::Settings->Place("about").Top, 30) << "the about box opened where it was left";
     EXPECT_EQ(core::Settings->Place("about").Left, 40);
+}
+
+TEST_F(StartupTest, AboutBoxHasAnOkButton) {
+    TfrmSplash splash;
+    EXPECT_FALSE(splash.findChild<QPushButton*>("btnAboutOk")->isVisible());
+    bool shown = false;
+    QTimer::singleShot(50, &splash, [&] {
+        auto* ok = splash.findChild<QPushButton*>("btnAboutOk");
+        shown = ok->isVisible() && ok->text() == "OK";
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    splash.ShowAbout();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.findChild<QPushButton*>("btnAboutOk")->isVisible()) << "the splash at start has none";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The list of known feeds and the commands that open, create, save, download
 // and forget the open feed, driven through the window's commands and seams.
 
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <filesystem>
@@ -132,6 +133,35 @@ TEST_F(LifecycleTest, OpenAddsTheFileSelectsItAndRemembersItsFolder) {
               "RSS files (*.xml)|*.xml|RSS files (*.rss)|*.rss|All files (*.*)|*.*");
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+struct OpenFolderCase {
+    const char* name;
+    bool untitled;     // an untitled feed is open instead of b.xml in "feeds"
+    bool lastFolder;   // a folder was opened from before
+    const char* starts;  // where the dialog starts, under the program folder
+};
+
+class OpenFolderTest : public LifecycleTest, public testing::WithParamInterface<OpenFolderCase> {};
+
+TEST_P(OpenFolderTest, TheOpenDialogStartsBesideTheOpenFeed) {
+    const OpenFolderCase& c = GetParam();
+    fs::create_directories(folder.Path() / "feeds");
+    fs::create_directories(folder.Path() / "last");
+    StartWith({{"feeds/b.xml", FeedXml("B")}});
+    if (c.untitled) window->NewFeed();
+    if (c.lastFolder) core::Settings->LastOpenPath = (folder.Path() / "last").string() + "/";
+    window->dlgOpen->QueueAnswer(QString());
+    window->OpenFeed();
+    ASSERT_EQ(window->dlgOpen->shown.size(), 1u);
+    const fs::path expected = *c.starts ? folder.Path() / c.starts : fs::path(folder.Path());
+    EXPECT_EQ(fs::weakly_canonical(window->dlgOpen->shown[0].Folder.toStdString()), fs::weakly_canonical(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OpenFolderTest,
+                         testing::Values(OpenFolderCase{"OpenFeedsFolder", false, true, "feeds"},
+                                         OpenFolderCase{"LastFolderForAnUntitledFeed", true, true, "last"},
+                                         OpenFolderCase{"TheDefaultFolderOtherwise", true, false, "Feeds"}),
+                         feed::test::CaseName<OpenFolderCase>);
 
 TEST_F(LifecycleTest, OpeningAKnownFileInOtherCaseSelectsItsEntryWithItsAddress) {
     StartWith({{"a.xml", FeedXml("A")}, {"known.xml", FeedXml("Known")}});
@@ -409,10 +439,14 @@ TEST_F(LifecycleTest, CancelOnTheSelectionPromptPutsTheSelectionBack) {
     StartWith({{"a.xml", FeedXml("A")}, {"b.xml", FeedXml("B")}});
     core::FeedChanged = true;
     window->dlgMessage->QueueAnswer(TMsgResult::Cancel);
+    ShowWindow();
     ClickLine(1);
     EXPECT_EQ(Shown(), QStringList{SwitchPrompt()});
     EXPECT_EQ(form->lstFeeds->currentRow(), 0);
     EXPECT_EQ(Title(), "A");
+    QTest::qWait(20);  // the click has finished with the list
+    ASSERT_EQ(form->lstFeeds->selectedItems().size(), 1);
+    EXPECT_EQ(form->lstFeeds->selectedItems()[0], form->lstFeeds->item(0)) << "the open feed's line is highlighted";
 }
 
 TEST_F(LifecycleTest, SelectingAMissingFileOffersToRemoveIt) {
@@ -550,6 +584,8 @@ TEST_F(LifecycleTest, SaveAsAsksAndTheEntryFollowsTheNewFile) {
     EXPECT_EQ(Lines(), QStringList{"copy.xml"});
     EXPECT_EQ(core::Settings->Feeds[0]->LocalFile, folder.File("copy.xml"));
     EXPECT_TRUE(fs::exists(folder.File("copy.xml")));
+    EXPECT_EQ(Find<QLabel>("pnlFilename")->text(), QString::fromStdString(folder.File("copy.xml")))
+        << "the status bar names the file now written";
 }
 
 struct ProposalCase {
@@ -675,6 +711,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "\r\nEach Item must have at least a Title or a Description,\r\n1 Items didn't have either."},
         ValidationCase{"UntitledItemWithDescriptionCounts", "T", "D", "L", {{"(untitled)", "text"}}, ""}),
     feed::test::CaseName<ValidationCase>);
+
+TEST_F(LifecycleTest, DecliningTheValidationShowsTheFirstItemToFix) {
+    StartWith({{"a.xml", FeedXml("A")}});
+    ShowWindow();
+    auto& items = core::CurrentFeed->Channel->Items;
+    for (const char* title : {"", "(untitled)", "Fine"}) {
+        items.insert(items.begin(), std::make_unique<feed::TFeedItem>());
+        items.front()->Title = title;
+    }
+    items[0]->Description = "has text";  // "Fine", "(untitled)", "", then the feed's own item
+    window->ShowItemList();
+    core::FeedChanged = true;
+    window->dlgMessage->QueueAnswer(TMsgResult::No);
+    window->mnuFeedSaveClick();
+    EXPECT_EQ(form->pgcMain->currentWidget(), form->tabItems);
+    EXPECT_EQ(form->lstItems->currentRow(), 1);
+    EXPECT_EQ(form->edtItemTitle->Text(), "(untitled)");
+    EXPECT_EQ(QApplication::focusWidget(), form->edtItemTitle);
+    EXPECT_TRUE(core::FeedChanged);
+}
 
 TEST_F(LifecycleTest, DecliningTheValidationSavesNothing) {
     StartWith({{"a.xml", FeedXml("A")}});

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <QFile>
 #include <QKeyEvent>
@@ -121,6 +122,7 @@ struct ListKeyCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     QStringList routed;
+    const char* focused = nullptr;  // where the focus goes; the list when empty
 };
 
 class ListKeyTest : public MainWindowTest, public testing::WithParamInterface<ListKeyCase> {};
@@ -134,19 +136,77 @@ TEST_P(ListKeyTest, InsertAndDeleteInTheLists) {
     window->RoutedCalls.clear();
     QTest::keyClick(list, c.key, c.modifiers);
     EXPECT_EQ(window->RoutedCalls, c.routed);
-    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(QApplication::focusWidget(), c.focused ? Find<QWidget>(c.focused) : list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ListKeyTest,
     testing::Values(ListKeyCase{"FeedsInsert", "lstFeeds", Qt::Key_Insert, Qt::NoModifier, {"NewFeed"}},
                     ListKeyCase{"FeedsDelete", "lstFeeds", Qt::Key_Delete, Qt::NoModifier, {"RemoveFeed"}},
-                    ListKeyCase{"ItemsInsert", "lstItems", Qt::Key_Insert, Qt::NoModifier, {"NewItem"}},
+                    ListKeyCase{"ItemsInsert", "lstItems", Qt::Key_Insert, Qt::NoModifier, {"NewItem"}, "edtItemTitle"},
                     ListKeyCase{"ItemsDelete", "lstItems", Qt::Key_Delete, Qt::NoModifier, {"DeleteItem"}},
                     ListKeyCase{"ShiftInsertIsNoShortcut", "lstFeeds", Qt::Key_Insert, Qt::ShiftModifier, {}}),
     feed::test::CaseName<ListKeyCase>);
 
 // --- Menus and tool bars ----------------------------------------------------------------
+
+TEST_F(MainWindowTest, MenusShowTheirKeysAndTheCommonOnesWork) {
+    const std::vector<std::pair<const char*, const char*>> keys = {
+        {"mnuFeedNew", "Ctrl+N"}, {"mnuFeedOpen", "Ctrl+O"}, {"mnuFeedSave", "Ctrl+S"}, {"mnuFeedUpload", "Ctrl+U"},
+        {"mnuFeedExit", "Ctrl+Q"}, {"mnuItemNew", "Ctrl+Return"}, {"mnuItemDelete", "Ctrl+Del"},
+        {"mnuEditUndo", "Ctrl+Z"}, {"mnuEditCut", "Shift+Del"}, {"mnuEditCopy", "Ctrl+Ins"},
+        {"mnuEditPaste", "Shift+Ins"}, {"mnuHelpContents", "F1"}};
+    for (const auto& [name, key] : keys) EXPECT_EQ(Find<QAction>(name)->shortcut().toString(), key) << name;
+
+    ShowWindow();
+    form->lstFeeds->setFocus();
+    window->RoutedCalls.clear();
+    window->dlgOpen->QueueAnswer(QString());
+    QTest::keyClick(form->lstFeeds, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(window->RoutedCalls, (QStringList{"OpenFeed", "SaveFeed", "NewFeed"})) << "Ctrl+S saves once";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}
+
+struct MoveFocusCase {
+    const char* name;
+    const char* page;
+    const char* list;
+};
+
+class MoveFocusTest : public MainWindowTest, public testing::WithParamInterface<MoveFocusCase> {};
+
+TEST_P(MoveFocusTest, TheListKeepsTheFocusAfterAMove) {
+    ShowWindow();
+    form->pgcMain->setCurrentWidget(Find<QWidget>(GetParam().page));
+    auto* list = Find<QListWidget>(GetParam().list);
+    list->setFocus();
+    Find<QAction>("mnuViewMoveDown")->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    Find<QAction>("mnuViewMoveUp")->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, MoveFocusTest,
+                         testing::Values(MoveFocusCase{"Feeds", "tabFeeds", "lstFeeds"},
+                                         MoveFocusCase{"Items", "tabItems", "lstItems"}),
+                         feed::test::CaseName<MoveFocusCase>);
+
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
+    ShowWindow();
+    window->setGeometry(40, 60, 700, 560);
+    ASSERT_TRUE(window->close());
+    core::TWindowPlace place = core::Settings->Place("main");
+    EXPECT_EQ(place.Left, window->geometry().x());
+    EXPECT_EQ(place.Top, window->geometry().y());
+    auto again = std::make_unique<TfrmMain>();
+    again->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again.get()));
+    EXPECT_EQ(again->geometry(), QRect(place.Left, place.Top, place.Width, place.Height));
+    again.reset();
+}
 
 TEST_F(MainWindowTest, MenusHoldEveryEntryWithItsCaption) {
     const std::vector<std::pair<const char*, QStringList>> menus = {
@@ -170,7 +230,6 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryWithItsCaption) {
             shown << (action->isSeparator() ? QString() : action->text());
             if (!action->isSeparator()) {
                 EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
-                EXPECT_TRUE(action->shortcut().isEmpty());
             }
         }
         EXPECT_EQ(shown, captions);
@@ -603,6 +662,16 @@ TEST_F(HelpTest, ContentsAndF1OpenTheHelpPages) {
     form->lstFeeds->setFocus();
     QTest::keyClick(form->lstFeeds, Qt::Key_F1);
     EXPECT_EQ(recorder.opened, (QStringList{PageUrl("index.html"), PageUrl("39.html"), PageUrl("93.html")}));
+}
+
+TEST_F(HelpTest, ContentsWithoutABrowserTellsWhereTheHelpIs) {
+    QDesktopServices::unsetUrlHandler("file");
+    Find<QAction>("mnuHelpContents")->trigger();
+    if (window->dlgMessage->shown.empty()) GTEST_SKIP() << "this platform opened the page itself";
+    EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(window->dlgMessage->shown[0].Text,
+              "Quorvane was unable to start your web browser.  You can manually open the Quorvane help at: " +
+                  QDir::toNativeSeparators(QString::fromStdString(folder.File("Help/index.html"))));
 }
 
 TEST_F(HelpTest, WebsiteOpensTheSiteAndWarnsWhenNoBrowserStarts) {

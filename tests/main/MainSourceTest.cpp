@@ -81,6 +81,19 @@ protected:
     int showings = 0;
 };
 
+TEST_F(MainSourceTest, WithNoPlaceStoredTheSourceOpensOverTheMainWindow) {
+    core::Settings->Place("source") = core::TWindowPlace{-1, -1, -1, -1};
+    window->move(150, 90);
+    QPoint sourceCentre;
+    Script([&](TfrmSource& shown) {
+        sourceCentre = shown.frameGeometry().center();
+        shown.close();
+    });
+    window->ViewSource();
+    const QPoint offset = sourceCentre - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "centre " << sourceCentre.x() << "," << sourceCentre.y();
+}
+
 TEST_F(MainSourceTest, SourceWindowIsMadeOnceAndOwnedByTheMainWindow) {
     EXPECT_EQ(window->SourceWindow(), source);
     EXPECT_EQ(source->parent(), window.get());
@@ -214,7 +227,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredNoKeepsTheFeedExactlyAsItWas) {
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
     EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Error);
     EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
-    EXPECT_EQ(window->dlgMessage->shown[0].Text, kNotValidQuestion);
+    EXPECT_TRUE(window->dlgMessage->shown[0].Text.startsWith(kNotValidQuestion));
     EXPECT_EQ(core::CurrentFeed.get(), before);
     EXPECT_EQ(WrittenXml(*core::CurrentFeed), written);
     EXPECT_TRUE(core::FeedChanged);
@@ -250,7 +263,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredYesOpensTheEditedTextAgainWithTheError)
 
     EXPECT_EQ(showings, 2);
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
-    EXPECT_EQ(window->dlgMessage->shown[0].Text, kNotValidQuestion);
+    EXPECT_TRUE(window->dlgMessage->shown[0].Text.startsWith(kNotValidQuestion));
     EXPECT_EQ(core::CurrentFeed->Channel->Title, "Fixed title");
     EXPECT_TRUE(core::SourceError.empty());
     ExpectWindowRestored();
@@ -303,11 +316,35 @@ TEST_P(FixSourceTest, SetsSourceSavedWhateverTheUserDid) {
     EXPECT_TRUE(core::SourceSaved);
     EXPECT_EQ(core::RawSourceText, raw);
     if (by == FixBy::EditedAndSaved) {
-        EXPECT_EQ(core::SourceText,
-                  "<rss version=\"2.0\">\r\n    <channel>\r\n        <title>Broken</title></channel></rss>");
+        EXPECT_EQ(core::SourceText, "<rss version=\"2.0\">\r\n<channel><title>Broken</title></channel></rss>\r\n")
+            << "the text as it was read, edited";
     } else {
         EXPECT_EQ(core::SourceText, raw) << "the text as it was read";
     }
+}
+
+// The manual fix shows the file as it holds the text, numbers its lines and
+// puts the caret where the parser stopped.
+TEST_F(MainSourceTest, TheFixShowsTheTextAsReadWithTheCaretAtTheError) {
+    const std::string raw = "<rss version=\"2.0\">\r\n<channel>\r\n  <title>Broken</TITLE>\r\n  <item><title>x</title>\r\n";
+    feed::TFeed failed;
+    failed.XmlDoc->RawSource = raw;
+    core::SourceError = "Line 3, column 17: end tag does not match";
+    int line = 0;
+    int column = 0;
+    Script([&](TfrmSource& shown) {
+        EXPECT_EQ(shown.Editor()->Text().toStdString(), raw) << "not indented again";
+        EXPECT_TRUE(shown.Editor()->LineNumbers()->isVisible());
+        EXPECT_GT(shown.Editor()->LineNumberWidth(), 0);
+        EXPECT_GE(shown.Editor()->viewport()->x(), shown.Editor()->LineNumberWidth()) << "the text starts right of the numbers";
+        line = shown.Editor()->CaretLine();
+        column = shown.Editor()->CaretColumn();
+        shown.close();
+    });
+    window->FixSource(failed);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(column, 17);
+    EXPECT_FALSE(source->ShowAsRead) << "View Source indents again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fix, FixSourceTest,

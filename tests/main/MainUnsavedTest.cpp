@@ -195,6 +195,66 @@ TEST_F(UnsavedTest, TenSourceRoundTripsChangeNothing) {
     EXPECT_EQ(ReadAll(folder.File("lines.xml")), saved);
 }
 
+// Markup that is not well-formed is not repaired away in silence: the user is
+// asked, told the line and column, and can edit again or keep the feed.
+struct StrictCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* where;  // the start of the place named
+};
+
+class StrictSourceTest : public UnsavedTest, public testing::WithParamInterface<StrictCase> {};
+
+TEST_P(StrictSourceTest, BrokenMarkupIsReportedWithItsPlace) {
+    const StrictCase& c = GetParam();
+    Open({"A", "B"});
+    feed::test::ScopedClock clock({2024, 5, 6, 7, 8, 9});
+    TfrmSource* source = window->SourceWindow();
+    int showings = 0;
+    source->ModalScript = [&](TfrmSource& shown) {
+        ++showings;
+        if (showings == 1) {
+            EXPECT_TRUE(Replace(shown, c.from, c.to));
+            shown.mnuFileSaveClick();
+            return;
+        }
+        // Shown again with the edited text and the place of the fault.
+        EXPECT_NE(core::SourceText.find(c.to), std::string::npos) << "the text as edited";
+        EXPECT_TRUE(QString::fromStdString(core::SourceError).startsWith(c.where)) << core::SourceError;
+        shown.close();
+    };
+    window->dlgMessage->QueueAnswer(TMsgResult::Yes);
+    window->ViewSource();
+    EXPECT_EQ(showings, 2);
+    ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
+    const QString question = window->dlgMessage->shown[0].Text;
+    EXPECT_TRUE(question.startsWith("The source document is not in a valid RSS/XML format. Would you like to edit "
+                                    "it again (otherwise it will revert back to its original version)?\r\n\r\n" +
+                                    QString(c.where)))
+        << question.toStdString();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B"})) << "nothing was taken over";
+    EXPECT_FALSE(core::FeedChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StrictSourceTest,
+                         testing::Values(StrictCase{"StrayTagStart", ">A</title>", ">A</title><oops", "Line 12, column 13: "},
+                                         StrictCase{"UnclosedElement", "<title>B</title>", "<title>B", "Line 20, column "},
+                                         StrictCase{"BareAmpersand", ">A</title>", ">A & B</title>", "Line 11, column 23: "}),
+                         feed::test::CaseName<StrictCase>);
+
+TEST_F(UnsavedTest, AnUndeclaredEntityIsNoFaultOfTheSource) {
+    Open({"A"});
+    TfrmSource* source = window->SourceWindow();
+    source->ModalScript = [](TfrmSource& shown) {
+        EXPECT_TRUE(Replace(shown, ">A</title>", ">A&nbsp;B</title>"));
+        shown.mnuFileSaveClick();
+    };
+    window->ViewSource();
+    EXPECT_TRUE(window->dlgMessage->shown.empty());
+    EXPECT_TRUE(core::FeedChanged);
+}
+
 // --- Taking item operations back --------------------------------------------------------
 
 TEST_F(UnsavedTest, UndoBringsADeletedItemBackWithItsFieldsAndTheFeedUnchanged) {
