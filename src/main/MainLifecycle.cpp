@@ -207,9 +207,15 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                         ForgetSelectedEntry();
                     return LoadOutcome::Reopen;
                 }
-                dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
-                                    command == LoadCommand::Open ? "The file could not be opened."
-                                                                 : "The file could not be downloaded.");
+                if (command == LoadCommand::Open) {
+                    dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
+                } else {
+                    // The reason goes on a second line: a wrong address and a server down need different fixes.
+                    const std::string& reason = target.XmlDoc->DownloadError;
+                    dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
+                                        "The file could not be downloaded." +
+                                            (reason.empty() ? QString() : "\n" + QString::fromStdString(reason)));
+                }
                 return retry;
             case feed::kNotXml:
                 dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file is not a RSS/XML file.");

@@ -98,6 +98,10 @@ TEST_P(HttpFetchTest, ReportsTheOutcome) {
         EXPECT_TRUE(result.Error.empty()) << result.Error;
     } else {
         ExpectFailure(result);
+        if (c.status >= 400) {
+            const std::string reason = c.status == 404 ? " Not Found" : " Internal Server Error";
+            EXPECT_EQ(result.Error, "HTTP status " + std::to_string(c.status) + reason);
+        }
     }
 }
 

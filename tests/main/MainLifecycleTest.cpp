@@ -808,7 +808,7 @@ TEST_F(DownloadTest, AFailedDownloadAsksForTheAddressAgain) {
     window->dlgInput->QueueAnswer(Url("/status/404"));
     window->dlgInput->QueueAnswer(std::nullopt);
     window->DownloadFeed();
-    EXPECT_EQ(Shown(), QStringList{"The file could not be downloaded."});
+    EXPECT_EQ(Shown(), QStringList{"The file could not be downloaded.\nHTTP status 404 Not Found"});
     ASSERT_EQ(window->dlgInput->shown.size(), 2u);
     EXPECT_EQ(window->dlgInput->shown[1].Default, Url("/status/404"));
     EXPECT_EQ(Title(), "A");
@@ -880,7 +880,7 @@ INSTANTIATE_TEST_SUITE_P(
                      w.dlgInput->QueueAnswer(std::nullopt);
                      w.mnuFeedDownloadClick();
                  },
-                 {"The file could not be downloaded."}},
+                 {"The file could not be downloaded.\nHTTP status 404 Not Found"}},
         KeepCase{"SelectionFailedAndKept",
                  [](TfrmMain& w, const std::string&, const QString&) {
                      w.dlgMessage->QueueAnswer(TMsgResult::No);  // keep the line

@@ -83,6 +83,30 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
     return bytes;
 }
 
+// Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found"
+// gives "Not Found"), so a failure can say more than the number.
+size_t KeepReasonPhrase(char* data, size_t size, size_t count, void* userdata) {
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.substr(0, 5) == "HTTP/") {
+        auto* reason = static_cast<std::string*>(userdata);
+        reason->clear();
+        const size_t code = line.find(' ');
+        const size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
+        if (text != std::string_view::npos) {
+            std::string_view phrase = line.substr(text + 1);
+            while (!phrase.empty() && (phrase.back() == '\r' || phrase.back() == '\n' || phrase.back() == ' '))
+                phrase.remove_suffix(1);
+            try {
+                reason->assign(phrase.substr(0, 200));
+            } catch (...) {
+                return 0;
+            }
+        }
+    }
+    return bytes;
+}
+
 // "256 MB" for a limit of 256 MiB, "1000 bytes" below a MiB.
 std::string SizeText(size_t bytes) {
     if (bytes >= (size_t{1} << 20)) return std::to_string(bytes >> 20) + " MB";
@@ -139,6 +163,7 @@ private:
 
         Body body;
         body.MaxBytes = maxBodyBytes;
+        std::string reason;
         char errorBuffer[CURL_ERROR_SIZE] = {};
 
         api.EasySetopt(curl, CURLOPT_URL, url.c_str());
@@ -158,6 +183,8 @@ private:
         api.EasySetopt(curl, CURLOPT_WRITEFUNCTION, &AppendToBody);
         api.EasySetopt(curl, CURLOPT_WRITEDATA, &body);
         api.EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        api.EasySetopt(curl, CURLOPT_HEADERFUNCTION, &KeepReasonPhrase);
+        api.EasySetopt(curl, CURLOPT_HEADERDATA, &reason);
         if (cancelled) {
             api.EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, &AskCancel);
             api.EasySetopt(curl, CURLOPT_XFERINFODATA, &cancelled);
@@ -176,7 +203,7 @@ private:
             return Failure(status, std::move(error));
         }
         if (status < 200 || status > 299)
-            return Failure(status, "HTTP status " + std::to_string(status));
+            return Failure(status, "HTTP status " + std::to_string(status) + (reason.empty() ? "" : " " + reason));
 
         HttpResult result;
         result.Ok = true;

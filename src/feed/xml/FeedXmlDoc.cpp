@@ -126,10 +126,15 @@ LoadStatus TFeedXMLDoc::LoadFromFileBytes(std::string bytes, bool repair) {
 
 LoadStatus TFeedXMLDoc::LoadFromUrl(const std::string& address, bool repair) {
     try {
+        DownloadError.clear();
         HttpResult answer = CurrentHttpClient().Get(address);
-        if (!answer.Ok) return kNotRead;
+        if (!answer.Ok) {
+            DownloadError = answer.Error.empty() ? "no answer" : answer.Error;
+            return kNotRead;
+        }
         return RunPipeline(DecodeTextBytes(std::move(answer.Body)), Source::Address, repair);
     } catch (...) {
+        if (DownloadError.empty()) DownloadError = "unexpected error";
         return kNotRead;
     }
 }

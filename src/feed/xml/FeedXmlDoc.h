@@ -23,6 +23,9 @@ public:
     // is true (the editor shows it, a one-shot conversion does not need the copy).
     std::string RawSource;
     bool KeepRawSource = true;
+    // Why the last address load could not download anything ("HTTP status 404
+    // Not Found", or the network's error); empty after any other load.
+    std::string DownloadError;
     // Fired once the text to parse is at hand.
     Event OnLoaded;
     // Fired after the tag repair, only when a repair was asked for.
