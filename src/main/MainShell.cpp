@@ -377,10 +377,10 @@ void TfrmMain::CreateStatusBar() {
 }
 
 void TfrmMain::BindTextFields() {
-    for (TRichField* description : {ui->edtFeedDescription, ui->edtItemDescription}) {
+    // Presses on the two descriptions reach the window through its
+    // application-wide filter; a filter of their own would see each press twice.
+    for (TRichField* description : {ui->edtFeedDescription, ui->edtItemDescription})
         description->SetMode(FieldMode::MultiLineHtmlBreaks);
-        description->viewport()->installEventFilter(this);
-    }
     for (auto* list : {ui->lstFeeds, ui->lstItems}) list->installEventFilter(this);
 }
 

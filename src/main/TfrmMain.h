@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ui/DialogSeams.h"
@@ -26,6 +27,7 @@ class QTimer;
 class QToolBar;
 class TEditPopup;
 class TSpellChecker;
+class TfrmHtmlEditor;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -64,7 +66,10 @@ public:
     void PrintFeed();
     // Opens the help page of a help context in the browser (the contents for 0).
     void ShowHelpTopic(int context);
+    // Edits the description of the page shown in the HTML editor (MainAuthoring.cpp).
     void OpenHtmlEditor();
+    // Plays the user in each HTML editor the window opens (tests).
+    std::function<void(TfrmHtmlEditor&)> HtmlEditorScript;
     // The error box for an error that escaped an event handler.
     void ShowErrorMessage(const QString& message);
     // The activation work: the end of the splash, the focus to the page's list.
