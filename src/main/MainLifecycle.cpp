@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "TfrmMain.h"
+#include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -501,11 +502,10 @@ void TfrmMain::MoveFeedDown() {
     else if (core::CurrentFeedIndex == row + 1) core::CurrentFeedIndex = row;
 }
 
-// The feed creation wizard arrives with its own window; until then the
-// command asks to save and records that it was reached.
 void TfrmMain::RunWizard() {
     if (!SavePrompt(kPromptWizard, false)) return;
     Reached("RunWizard");
+    WizardWindow()->ShowModal();
 }
 
 // --- Saving ---------------------------------------------------------------------------

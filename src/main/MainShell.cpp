@@ -563,6 +563,7 @@ void TfrmMain::FormActivate() {
         setEnabled(true);
         finishingSplash_ = false;
         activateWindow();
+        OfferWizardAtStart();
     }
     // A settings file that could not be read whole is reported once, when the window is first up.
     if (core::SettingsDamage.Damaged && !finishingSplash_) {

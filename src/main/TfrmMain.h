@@ -70,6 +70,12 @@ public:
     void OpenHtmlEditor();
     // Plays the user in each HTML editor the window opens (tests).
     std::function<void(TfrmHtmlEditor&)> HtmlEditorScript;
+    // The feed creation wizard, made on first use (MainAuthoring.cpp).
+    class TfrmWizard* WizardWindow();
+    // Replaces the open feed by a new one made of the wizard's answers.
+    void BuildWizardFeed(const struct TWizardFeed& answers);
+    // At the first start (one known feed, the sample or none saved) offers the wizard.
+    void OfferWizardAtStart();
     // The error box for an error that escaped an event handler.
     void ShowErrorMessage(const QString& message);
     // The activation work: the end of the splash, the focus to the page's list.

@@ -1,5 +1,6 @@
 // Saves a picture of every page of the main window (and the splash, the source
-// and the export window, the HTML editor and its dialogs) for a look by eye:
+// and the export window, the HTML editor and its dialogs, the wizard's pages)
+// for a look by eye:
 // run under a real or virtual display, e.g.
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bin/quorvane-screenshots /tmp/shots [skin] [feed.xml]
 // The program folder is the one next to the executable; settings are not written.
@@ -19,6 +20,7 @@
 #include "authoring/TfrmHtmlEditor.h"
 #include "authoring/TfrmLinkInfo.h"
 #include "authoring/TfrmSymbols.h"
+#include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -151,6 +153,23 @@ int main(int argc, char** argv) {
     };
     SetDialogsScripted(true);
     window.OpenHtmlEditor();
+    // The feed creation wizard, one picture per page, the item pages with a counter.
+    window.WizardWindow()->ModalScript = [&](TfrmWizard& wizard) {
+        wizard.FeedTitle = "My feed";
+        wizard.FeedDescription = "About things";
+        wizard.FeedLink = "http://example.org/";
+        wizard.CurrentItem = 1;
+        wizard.LastItem = 2;
+        wizard.ItemTitles[1] = "Second item";
+        wizard.ItemDescriptions[1] = "What the second item says";
+        wizard.ItemLinks[1] = "http://example.org/2";
+        for (int page = 0; page <= 8; ++page) {
+            wizard.ShowPage(page);
+            Save(&wizard, out, skin.toLower() + QString("-wizard-%1").arg(page));
+        }
+        wizard.hide();
+    };
+    window.WizardWindow()->ShowModal();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }
