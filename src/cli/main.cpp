@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Exporter.h"
+#include "cli/Upload.h"
 #include "feed/FeedModel.h"
 #include "feed/FileIo.h"
 #include "feed/Validation.h"
@@ -32,8 +33,12 @@ const char* const kUsage =
     "       quorvane-cli check   SOURCE\n"
     "       quorvane-cli export  SOURCE --template FILE --output FILE [--kind html|javascript|text|csv] [--now "
     "YYYY-MM-DDTHH:MM:SS]\n"
+    "       quorvane-cli upload  SOURCE URL [--active] [--force] [--verbose] [--cacert FILE] [--now "
+    "YYYY-MM-DDTHH:MM:SS]\n"
     "       quorvane-cli --help | --version\n"
-    "SOURCE is a file, an http:// or https:// address, or - for standard input.\n";
+    "SOURCE is a file, an http:// or https:// address, or - for standard input.\n"
+    "URL is ftp://, ftps:// or sftp:// [user@]host[:port]/path/name.xml; the password comes from\n"
+    "QUORVANE_PASSWORD, else from ~/.netrc.\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "quorvane-cli: " << message << "\n" << kUsage;
@@ -48,6 +53,7 @@ struct Options {
     std::optional<feed::DateTime> Now;
     std::string Template;
     std::optional<exporter::ExportKind> Kind;
+    quorvane::cli::UploadRequest Upload;
 };
 
 std::optional<feed::DateTime> ParseNow(const std::string& text) {
@@ -311,7 +317,8 @@ int main(int argc, char** argv) {
 
     Options opt;
     opt.Command = args[0];
-    if (opt.Command != "convert" && opt.Command != "dump" && opt.Command != "check" && opt.Command != "export")
+    if (opt.Command != "convert" && opt.Command != "dump" && opt.Command != "check" && opt.Command != "export" &&
+        opt.Command != "upload")
         return UsageError("unknown command '" + opt.Command + "'");
 
     bool haveSource = false;
@@ -341,11 +348,19 @@ int main(int argc, char** argv) {
             if (!text) return UsageError("--now needs a date and time");
             opt.Now = ParseNow(*text);
             if (!opt.Now) return UsageError("--now wants YYYY-MM-DDTHH:MM:SS, not '" + *text + "'");
+        } else if (opt.Command == "upload" && (a == "--active" || a == "--force" || a == "--verbose")) {
+            (a == "--active" ? opt.Upload.Active : a == "--force" ? opt.Upload.Force : opt.Upload.Verbose) = true;
+        } else if (opt.Command == "upload" && a == "--cacert") {
+            const auto file = value("--cacert");
+            if (!file || file->empty()) return UsageError("--cacert needs a file name");
+            opt.Upload.CaFile = *file;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return UsageError("unknown option '" + a + "' for " + opt.Command);
         } else if (!haveSource) {
             opt.Source = a;
             haveSource = true;
+        } else if (opt.Command == "upload" && opt.Upload.Target.empty()) {
+            opt.Upload.Target = a;
         } else {
             return UsageError("more than one SOURCE given");
         }
@@ -358,6 +373,7 @@ int main(int argc, char** argv) {
         if (!opt.Kind)
             return UsageError("the template's extension names no kind (.htm, .html, .js, .txt, .csv); give --kind");
     }
+    if (opt.Command == "upload" && opt.Upload.Target.empty()) return UsageError("upload needs a URL");
 
     if (opt.Now) {
         const feed::DateTime fixed = *opt.Now;
@@ -373,6 +389,7 @@ int main(int argc, char** argv) {
         if (opt.Command == "convert") status = Convert(opt, *model);
         else if (opt.Command == "dump") status = Dump(*model);
         else if (opt.Command == "export") status = Export(opt, *model);
+        else if (opt.Command == "upload") status = quorvane::cli::Upload(opt.Upload, *model);
         else status = Check(*model);
     }
     std::cout.flush();

@@ -162,6 +162,8 @@ const Keys<TFTPInfo>& FtpKeys() {
         TextKey("Server", &TFTPInfo::Server), TextKey("Username", &TFTPInfo::Username),
         PasswordKey("Password", &TFTPInfo::Password), TextKey("Mode", &TFTPInfo::Mode),
         TextKey("Path", &TFTPInfo::Path), TextKey("Filename", &TFTPInfo::Filename),
+        // Written after the six older keys; a file without them reads as plain FTP.
+        TextKey("Protocol", &TFTPInfo::Protocol), TextKey("Port", &TFTPInfo::Port),
     };
     return keys;
 }
@@ -309,6 +311,8 @@ const Keys<TProgramSettings>& SettingsKeys() {
             PasswordKey("lastFtpPassword", &S::LastFtpPassword),
             TextKey("lastFtpMode", &S::LastFtpMode),
             TextKey("lastFtpPath", &S::LastFtpPath),
+            TextKey("lastFtpProtocol", &S::LastFtpProtocol),
+            TextKey("lastFtpPort", &S::LastFtpPort),
             BooleanKey("spellEnableLive", &S::SpellEnableLive, true),
             BooleanKey("spellIgnoreUpper", &S::SpellIgnoreUpper, true),
             BooleanKey("spellIgnoreNumber", &S::SpellIgnoreNumber, true),
@@ -552,6 +556,8 @@ void TProgramSettings::SetDefaults() {
     LastFtpPassword.clear();
     LastFtpMode = "pasv";
     LastFtpPath.clear();
+    LastFtpProtocol = "ftp";
+    LastFtpPort.clear();
     SpellEnableLive = true;
     SpellIgnoreUpper = true;
     SpellIgnoreNumber = true;

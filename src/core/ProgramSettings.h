@@ -63,6 +63,8 @@ public:
     std::string LastFtpPassword;  // plain here, scrambled in the file
     std::string LastFtpMode;
     std::string LastFtpPath;
+    std::string LastFtpProtocol = "ftp";  // "ftp", "ftps" or "sftp"
+    std::string LastFtpPort;              // empty: the protocol's default
     bool SpellEnableLive = true;
     bool SpellIgnoreUpper = true;
     bool SpellIgnoreNumber = true;

@@ -77,25 +77,30 @@ constexpr std::string_view kRtfHeader =
 // The characters XmlToRtf does more with than copy.
 constexpr char kRtfSpecial[] = {'\\', '{', '}', '\r', '\n', '<', '>'};
 
-char BlankForControl(char c) {
-    return static_cast<unsigned char>(c) < 32 ? ' ' : c;
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of the markup that starts at `at` ("<"): a comment up to its "-->",
+// any other tag up to its ">", or the end of the text.
+size_t MarkupEnd(std::string_view xml, size_t at) {
+    const bool comment = StartsWith(xml, at, "<!--");
+    const size_t close = comment ? xml.find("-->", at + 4) : xml.find('>', at + 1);
+    if (close == std::string_view::npos) return xml.size();
+    return close + (comment ? 3 : 1);
 }
 
-// Control characters become blanks; a blank followed by another blank or by
-// "<" is dropped.
-std::string CollapseBlanks(std::string_view xml) {
-    std::string flat;
-    flat.reserve(xml.size());
-    const size_t n = xml.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = BlankForControl(xml[i]);
-        if (c == ' ' && i + 1 < n) {
-            const char next = BlankForControl(xml[i + 1]);
-            if (next == ' ' || next == '<') continue;
-        }
-        flat += c;
+// The end of the text that starts at `at`: the next "<" that opens markup.
+// A CDATA section is text.
+size_t TextEnd(std::string_view xml, size_t at) {
+    size_t i = at;
+    while (i < xml.size()) {
+        const size_t open = xml.find('<', i);
+        if (open == std::string_view::npos) return xml.size();
+        if (!StartsWith(xml, open, "<![CDATA[")) return open;
+        const size_t close = xml.find("]]>", open + 9);
+        if (close == std::string_view::npos) return xml.size();
+        i = close + 3;
     }
-    return flat;
+    return xml.size();
 }
 
 // The bytes of a file; false when it cannot be opened or read (a folder
@@ -202,11 +207,8 @@ std::string XmlToRtf(std::string_view xml, bool colour) {
 }
 
 std::string IndentXml(std::string_view xml) {
-    const std::string flat = CollapseBlanks(xml);
-    feed::PumpEvents();
-
     std::string out;
-    out.reserve(flat.size() + flat.size() / 2 + 16);
+    out.reserve(xml.size() + xml.size() / 2 + 16);
     int depth = 0;
     bool previousWasEnd = false;
     bool firstBreak = true;
@@ -218,32 +220,37 @@ std::string IndentXml(std::string_view xml) {
         out.append(static_cast<size_t>(std::max(depth, 0)) * 4, ' ');
     };
 
-    const size_t n = flat.size();
+    const size_t n = xml.size();
     size_t i = 0;
     while (i < n) {
-        const void* hit = std::memchr(flat.data() + i, '<', n - i);
-        const size_t j = hit ? static_cast<size_t>(static_cast<const char*>(hit) - flat.data()) : n;
-        out.append(flat, i, j - i);
-        if (j == n) break;
-        const char next = j + 1 < n ? flat[j + 1] : '\0';
+        if (xml[i] != '<' || StartsWith(xml, i, "<![CDATA[")) {
+            // Text is the feed's content and stays exactly as it is; only the
+            // blanks and line ends between tags make way for the indentation.
+            const size_t end = TextEnd(xml, i);
+            const std::string_view text = xml.substr(i, end - i);
+            if (!std::all_of(text.begin(), text.end(), IsXmlBlank)) out.append(text);
+            i = end;
+            continue;
+        }
+        const size_t end = MarkupEnd(xml, i);
+        const std::string_view tag = xml.substr(i, end - i);
+        const char next = tag.size() > 1 ? tag[1] : '\0';
         if (next == '/') {
             --depth;
             if (previousWasEnd) newLine();
             previousWasEnd = true;
-            if (StartsWith(flat, j, "</item>")) {
-                // A blank line after each item.
-                out += "</item>\r\n";
-                i = j + 7;
-                continue;
-            }
         } else {
             newLine();
-            if (firstItem == std::string::npos && StartsWith(flat, j, "<item>")) firstItem = out.size();
-            if (next != '?' && next != '!') ++depth;
-            previousWasEnd = false;
+            if (firstItem == std::string::npos && tag == "<item>") firstItem = out.size();
+            // An empty element, a declaration or a comment has no end tag to come.
+            const bool empty = tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>";
+            if (next != '?' && next != '!' && !empty) ++depth;
+            previousWasEnd = empty;
         }
-        out += '<';
-        i = j + 1;
+        out.append(tag);
+        // A blank line after each item.
+        if (tag == "</item>") out += "\r\n";
+        i = end;
     }
 
     if (firstItem != std::string::npos) {

@@ -31,10 +31,11 @@ std::string NormalizeLineBreaks(std::string_view text);
 // tags maroon.
 std::string XmlToRtf(std::string_view xml, bool colour);
 
-// The XML on one line per tag, indented by four blanks per level, with
-// control characters turned into blanks and runs of blanks collapsed; an
-// element that holds only text stays on one line, and a blank line stands
-// before the first item and after each item.
+// The XML on one line per tag, indented by four blanks per level; an element
+// that holds only text stays on one line, and a blank line stands before the
+// first item and after each item. Only the blanks and line ends between tags
+// change: text, CDATA, comments and the tags themselves are kept as they are,
+// so the text read back from the result is the text that was given.
 std::string IndentXml(std::string_view xml);
 
 // Fills LanguageCodes from "LanguageCodes.txt" in the program folder; a

@@ -2,7 +2,12 @@
 // One entry of the list of known feeds and its FTP destinations, as plain data.
 // Their persistence lives with the program settings.
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "feed/net/FtpUpload.h"
 
 namespace feed {
 
@@ -14,8 +19,33 @@ struct TFTPInfo {
     std::string Mode = "pasv";  // "port" for active data connections, anything else passive
     std::string Path;
     std::string Filename;
+    std::string Protocol = kFtpProtocolFtp;  // "ftp", "ftps" or "sftp"
+    std::string Port;                        // empty: the protocol's default
 
-    void CopyFrom(const TFTPInfo& other) { *this = other; }
+    // Raised by Upload, on the thread that runs it, in this order.
+    std::function<void(TFTPInfo&)> OnConnected;
+    std::function<void(TFTPInfo&, const std::string& directory)> OnLoggedIn;
+    std::function<void(TFTPInfo&)> OnFileSent;
+    std::function<void(TFTPInfo&)> OnDisconnected;
+
+    // Copies the destination's fields; the events stay.
+    void CopyFrom(const TFTPInfo& other) {
+        Server = other.Server;
+        Username = other.Username;
+        Password = other.Password;
+        Mode = other.Mode;
+        Path = other.Path;
+        Filename = other.Filename;
+        Protocol = other.Protocol;
+        Port = other.Port;
+    }
+
+    // Stores the bytes under Path + Filename on Server: first under the
+    // temporary name "." + Filename + ".part" in the same folder, then renamed
+    // over Filename, so the old file stays whole until the new one is. Path is
+    // trimmed and given a closing "/" first. Never throws; the result says how
+    // far the session got. The password appears in no output.
+    FtpUploadResult Upload(std::string_view bytes, const FtpUploadOptions& options = {});
 };
 
 // One known feed: its file and address, export files, smart-date rules, FTP
@@ -54,8 +84,17 @@ struct TFeedInfo {
     std::string DefEnclosureType;
     std::string DefComments;
 
-    // Copies every field, the FTP destinations' fields included.
-    void CopyFrom(const TFeedInfo& other) { *this = other; }
+    // Copies every field, the FTP destinations' fields included; the
+    // destinations keep their own events.
+    void CopyFrom(const TFeedInfo& other) {
+        TFTPInfo feedFtp = std::move(FeedFtp);
+        TFTPInfo imageFtp = std::move(ImageFtp);
+        *this = other;
+        feedFtp.CopyFrom(other.FeedFtp);
+        imageFtp.CopyFrom(other.ImageFtp);
+        FeedFtp = std::move(feedFtp);
+        ImageFtp = std::move(imageFtp);
+    }
 };
 
 }  // namespace feed

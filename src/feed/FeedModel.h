@@ -84,6 +84,8 @@ public:
     std::string TextInputDescription;
     std::string TextInputName;
     std::string TextInputLink;
+    // The textInput was read as child elements (the RSS 2.0 form) and is written back so.
+    bool TextInputAsElements = false;
     std::vector<std::unique_ptr<TFeedItem>> Items;
 
     static constexpr int kHourCount = 25;  // 0..24; 24 is read but never written
@@ -141,6 +143,13 @@ public:
     void BuildXml();
     // BuildXml, then the readable layout into FeedInfo->LocalFile: 0, or 3.
     LoadStatus SaveToFile();
+
+    // The text a feed upload sends: BuildXml, then the compact layout.
+    std::string UploadText();
+    // Sends UploadText to FeedInfo->FeedFtp.
+    FtpUploadResult UploadFeed(const FtpUploadOptions& options = {});
+    // Sends the channel image's bytes to FeedInfo->ImageFtp.
+    FtpUploadResult UploadImage(const FtpUploadOptions& options = {});
 
 private:
     enum class Detect { Yes, No };

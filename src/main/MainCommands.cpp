@@ -213,8 +213,11 @@ void TfrmMain::mnuImageUploadClick() {
 
 // --- Edit menu --------------------------------------------------------------------
 
+// A text field takes back its typing; the items list its last operation on the items.
 void TfrmMain::mnuEditUndoClick() {
-    if (auto* field = qobject_cast<QTextEdit*>(QApplication::focusWidget())) field->undo();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == ui->lstItems) UndoItemOperation();
+    else if (auto* field = qobject_cast<QTextEdit*>(focused)) field->undo();
 }
 
 void TfrmMain::mnuEditCutClick() { SendKeyToFocus(Qt::Key_Delete, Qt::ShiftModifier); }
@@ -360,8 +363,5 @@ void TfrmMain::PrintFeed() {
 
 // --- Commands of windows still to come ------------------------------------------------
 
-void TfrmMain::UploadFeed() { Reached("UploadFeed"); }
-void TfrmMain::UploadImage() { Reached("UploadImage"); }
 void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
 void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
-void TfrmMain::ShowFtpLog() { Reached("ShowFtpLog"); }

@@ -8,9 +8,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "EditorFields.h"
+#include "ItemHistory.h"
 #include "TfrmMain.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
@@ -104,6 +107,8 @@ void TfrmMain::lstItemsListBoxClick() {
 
 void TfrmMain::ShowItemList() {
     OwnRowChange own(changingItemRow_);
+    // Other items, or the same ones read anew: what was done to the list before is no longer there to take back.
+    ItemHistory().Clear();
     ui->lstItems->clear();
     auto* items = OpenItems();
     if (!items) return;
@@ -171,7 +176,9 @@ void TfrmMain::InsertNewItem() {
 }
 
 void TfrmMain::AddItem() {
+    std::string pubDate = BeforeItemOperation();
     InsertNewItem();
+    if (feed::TFeedItem* added = SelectedItem()) ItemHistory().Added(added, std::move(pubDate));
     core::FeedChanged = true;
 }
 
@@ -199,21 +206,28 @@ void TfrmMain::DeleteItem() {
     auto* items = OpenItems();
     const int row = ui->lstItems->currentRow();
     if (!SelectedItem()) return;
+    std::string pubDate = BeforeItemOperation();
+    std::unique_ptr<feed::TFeedItem> removed;
     {
         OwnRowChange own(changingItemRow_);
+        removed = std::move((*items)[static_cast<size_t>(row)]);
         items->erase(items->begin() + row);
         delete ui->lstItems->takeItem(row);
     }
     const int count = ui->lstItems->count();
+    const feed::TFeedItem* placeholder = nullptr;
     if (row < count) {
         SelectItemRow(row);
         ShowItem();
     } else if (count == 0) {
-        ShowItemList();
+        // A feed is never shown without an item; the new one goes when the delete is taken back.
+        InsertNewItem();
+        placeholder = SelectedItem();
     } else {
         SelectItemRow(count - 1);
         ShowItem();
     }
+    ItemHistory().Deleted(row, std::move(removed), placeholder, std::move(pubDate));
     UpdateAutoPubDate();
     core::FeedChanged = true;
 }
@@ -227,6 +241,8 @@ void TfrmMain::MoveItem(int delta) {
 void TfrmMain::MoveItemUp() {
     const int row = ui->lstItems->currentRow();
     if (!SelectedItem() || row == 0) return;
+    ItemHistory().Moved(SelectedItem(), -1, BeforeItemOperation());
+    core::FeedChanged = true;  // the order is written too
     auto& items = *OpenItems();
     std::swap(items[static_cast<size_t>(row) - 1], items[static_cast<size_t>(row)]);
     OwnRowChange own(changingItemRow_);
@@ -238,12 +254,49 @@ void TfrmMain::MoveItemUp() {
 void TfrmMain::MoveItemDown() {
     const int row = ui->lstItems->currentRow();
     if (!SelectedItem() || row + 1 >= ui->lstItems->count()) return;
+    ItemHistory().Moved(SelectedItem(), 1, BeforeItemOperation());
+    core::FeedChanged = true;
     auto& items = *OpenItems();
     std::swap(items[static_cast<size_t>(row)], items[static_cast<size_t>(row) + 1]);
     OwnRowChange own(changingItemRow_);
     QListWidgetItem* line = ui->lstItems->takeItem(row);
     ui->lstItems->insertItem(row + 1, line);
     ui->lstItems->setCurrentRow(row + 1);
+}
+
+// --- Taking operations back -----------------------------------------------------------------
+
+editor::TItemHistory& TfrmMain::ItemHistory() {
+    if (!itemHistory_) itemHistory_ = std::make_unique<editor::TItemHistory>();
+    return *itemHistory_;
+}
+
+std::string TfrmMain::BeforeItemOperation() {
+    if (!core::FeedChanged) ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
+    return core::CurrentFeed->Channel->PubDate;
+}
+
+bool TfrmMain::UndoItemOperation() {
+    Reached("UndoItemOperation");
+    auto* items = OpenItems();
+    if (!items) return false;
+    const std::optional<editor::TItemHistory::Undone> undone = ItemHistory().Undo(*items);
+    if (!undone) return false;
+    {
+        OwnRowChange own(changingItemRow_);
+        QStringList titles;
+        titles.reserve(static_cast<qsizetype>(items->size()));
+        for (const auto& item : *items) titles << Text(item->Title);
+        ui->lstItems->clear();
+        ui->lstItems->addItems(titles);
+        if (!items->empty()) ui->lstItems->setCurrentRow(std::max(undone->Row, 0));
+    }
+    if (items->empty()) InsertNewItem();
+    else ShowItem();
+    core::CurrentFeed->Channel->PubDate = undone->ChannelPubDate;
+    ShowPubDate(DateTarget::Feed, undone->ChannelPubDate);
+    core::FeedChanged = !ItemHistory().IsUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
+    return true;
 }
 
 void TfrmMain::ApplyItemDefaults() {

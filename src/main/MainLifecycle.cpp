@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <optional>
 
+#include "ItemHistory.h"
 #include "TfrmMain.h"
 #include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
@@ -192,7 +193,7 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                     if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
                                             "The file could not be opened. Would you like to remove this "
                                             "feed from the list?") == TMsgResult::Yes)
-                        RemoveFeed();
+                        ForgetSelectedEntry();
                     return LoadOutcome::Reopen;
                 }
                 dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
@@ -251,14 +252,15 @@ void TfrmMain::FormatNotices() {
     current.Version = "2.0";
 }
 
-bool TfrmMain::SavePrompt(const QString& text, bool clearOnNo) {
+// No lets the command go on without saving; the feed keeps its changed state
+// until the command has really replaced it, so a command that is cancelled or
+// fails afterwards loses nothing. Yes goes on only when the feed was saved.
+bool TfrmMain::SavePrompt(const QString& text) {
     if (!core::FeedChanged) return true;
     switch (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNoCancel, text)) {
         case TMsgResult::Yes:
-            SaveFeed(false);
-            return true;
+            return SaveFeed(false);
         case TMsgResult::No:
-            if (clearOnNo) core::FeedChanged = false;
             return true;
         default:
             return false;
@@ -277,14 +279,17 @@ void TfrmMain::SelectFeed() {
     if (row < 0 || row == core::CurrentFeedIndex || row >= static_cast<int>(Entries().size())) return;
 
     core::SourceSaved = false;
-    if (!SavePrompt(kPromptSwitch, true)) {
+    if (!SavePrompt(kPromptSwitch)) {
         SelectLine(core::CurrentFeedIndex);
         return;
     }
 
     const ui::WaitCursor wait;
-    feed::TFeed& current = *core::CurrentFeed;
-    ShowLoadProgress(current);
+    // The chosen feed is read beside the open one, which stays (edits and all)
+    // until the new one has loaded.
+    feed::TFeed& scratch = *core::ScratchFeed;
+    scratch.Clear();
+    ShowLoadProgress(scratch);
     QApplication::processEvents();
     struct Restore {
         TfrmMain* window;
@@ -293,15 +298,14 @@ void TfrmMain::SelectFeed() {
     const ui::DisabledWhile disabled(ui->pgcMain);
 
     feed::TFeedInfo* chosen = Entries()[row].get();
-    current.Clear();
-    current.FeedInfo->CopyFrom(*chosen);
-    // The previous feed is gone from the model now; nothing is left to save.
-    core::FeedChanged = false;
-    const int status = chosen->LocalFile.empty() ? feed::kLoaded : current.LoadFromFile();
+    scratch.FeedInfo->CopyFrom(*chosen);
+    const int status = chosen->LocalFile.empty() ? feed::kLoaded : scratch.LoadFromFile();
 
-    switch (ReportLoad(current, status, LoadCommand::Select)) {
+    switch (ReportLoad(scratch, status, LoadCommand::Select)) {
         case LoadOutcome::Loaded: {
             core::SourceError.clear();
+            core::CurrentFeed = std::move(core::ScratchFeed);
+            core::ScratchFeed = std::make_unique<feed::TFeed>();
             // The untitled or downloaded feed that was open before is forgotten.
             for (int i = static_cast<int>(Entries().size()) - 1; i >= 0; --i)
                 if (Entries()[i]->LocalFile.empty() && Entries()[i].get() != chosen) RemoveEntry(i);
@@ -315,10 +319,10 @@ void TfrmMain::SelectFeed() {
             core::FeedChanged = core::SourceSaved;
             break;
         }
-        case LoadOutcome::Reopen:
-            OpenCurrentEntry();
-            break;
         default:
+            // The open feed stays open as it is; its line is selected again.
+            if (FillingFeedList) OpenCurrentEntry();
+            else SelectLine(core::CurrentFeedIndex);
             break;
     }
 }
@@ -328,7 +332,7 @@ void TfrmMain::SelectFeed() {
 void TfrmMain::OpenFeed() {
     Reached("OpenFeed");
     core::SourceSaved = false;
-    if (!SavePrompt(kPromptSwitch, true)) return;
+    if (!SavePrompt(kPromptSwitch)) return;
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
@@ -374,7 +378,7 @@ void TfrmMain::OpenFeed() {
 void TfrmMain::DownloadFeed() {
     Reached("DownloadFeed");
     core::SourceSaved = false;
-    if (!SavePrompt(kPromptSwitch, true)) return;
+    if (!SavePrompt(kPromptSwitch)) return;
 
     QString address = Q(core::CurrentFeed->FeedInfo->RemoteFile);
     for (;;) {
@@ -439,7 +443,7 @@ void TfrmMain::MakeUntitledFeed() {
 
 void TfrmMain::NewFeed() {
     Reached("NewFeed");
-    if (!SavePrompt(kPromptNew, false)) return;
+    if (!SavePrompt(kPromptNew)) return;
     RemoveUnsavedSelectedEntry();
     MakeUntitledFeed();
     ShowChannel();
@@ -454,7 +458,7 @@ void TfrmMain::RemoveFeed() {
     if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
                             "Are you sure you want to remove this feed from your list?") != TMsgResult::Yes)
         return;
-    if (!SavePrompt(kPromptRemove, true)) return;
+    if (!SavePrompt(kPromptRemove)) return;
 
     {
         const ui::WaitCursor wait;
@@ -468,6 +472,18 @@ void TfrmMain::RemoveFeed() {
         }
     }
     QApplication::processEvents();
+}
+
+// The entry of a line that could not be opened, not the open feed: the open
+// feed stays open and keeps its edits.
+void TfrmMain::ForgetSelectedEntry() {
+    const int row = ui->lstFeeds->currentRow();
+    if (row < 0 || row == core::CurrentFeedIndex) return;
+    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
+                            "Are you sure you want to remove this feed from your list?") != TMsgResult::Yes)
+        return;
+    RemoveEntry(row);  // the file stays on disk
+    if (core::CurrentFeedIndex > row) --core::CurrentFeedIndex;
 }
 
 void TfrmMain::MoveFeed(int delta) {
@@ -503,7 +519,7 @@ void TfrmMain::MoveFeedDown() {
 }
 
 void TfrmMain::RunWizard() {
-    if (!SavePrompt(kPromptWizard, false)) return;
+    if (!SavePrompt(kPromptWizard)) return;
     Reached("RunWizard");
     WizardWindow()->ShowModal();
 }
@@ -548,6 +564,7 @@ bool TfrmMain::SaveFeed(bool saveAs) {
                 ui->lstFeeds->item(index)->setText(LineText(info));
             }
             core::FeedChanged = false;
+            ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
             core::Settings->LastSavePath = FolderOf(target);
             core::SaveSettings();
             return true;
@@ -566,7 +583,7 @@ bool TfrmMain::ConfirmExit() {
         QApplication::processEvents();
         CommitField();
     }
-    if (!SavePrompt(kPromptExit, false)) return false;
+    if (!SavePrompt(kPromptExit)) return false;
     QApplication::processEvents();
     return true;
 }

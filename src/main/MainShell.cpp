@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "EditorFields.h"
+#include "ItemHistory.h"
 #include "TfrmMain.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
@@ -478,6 +479,10 @@ bool TfrmMain::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TfrmMain::ListKeyDown(QObject* list, QKeyEvent* event) {
+    if (list == ui->lstItems && event->matches(QKeySequence::Undo)) {
+        UndoItemOperation();
+        return true;
+    }
     if (event->modifiers() != Qt::NoModifier) return false;
     if (event->key() != Qt::Key_Insert && event->key() != Qt::Key_Delete) return false;
     if (list == ui->lstFeeds) {

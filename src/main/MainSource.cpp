@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <memory>
 
+#include "ItemHistory.h"
 #include "TfrmMain.h"
 #include "TfrmSource.h"
 #include "core/Globals.h"
@@ -67,8 +68,10 @@ void TfrmMain::ViewSource() {
         }
 
         // The edited feed takes the open one's place: its file, export and
-        // upload settings come along, its changed state stays as it was.
-        const bool changed = core::FeedChanged;
+        // upload settings come along. It counts as changed when the text
+        // said anything else than the feed did; the picture is not in the text.
+        const bool changed = core::FeedChanged || editor::FeedContentDigest(*parsed, false) !=
+                                                      editor::FeedContentDigest(*core::CurrentFeed, false);
         parsed->FeedInfo->CopyFrom(*core::CurrentFeed->FeedInfo);
         core::CurrentFeed = std::move(parsed);
         ShowChannel();

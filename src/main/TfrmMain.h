@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/DialogSeams.h"
 
@@ -18,6 +19,9 @@ namespace feed {
 class TFeed;
 struct TFeedItem;
 struct TFeedInfo;
+}
+namespace editor {
+class TItemHistory;
 }
 class QAction;
 class QLabel;
@@ -120,8 +124,11 @@ private:
     enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };
     // Reacts to a load's status as the command requires, the manual fix included.
     LoadOutcome ReportLoad(feed::TFeed& target, int status, LoadCommand command);
-    // Asks to save a changed feed before a command replaces it; false for Cancel.
-    bool SavePrompt(const QString& text, bool clearOnNo);
+    // Asks to save a changed feed before a command replaces it; false when the
+    // command must stop (Cancel, or Yes and the feed was not saved).
+    bool SavePrompt(const QString& text);
+    // Removes the selected line's entry, which is not the open feed's, after asking.
+    void ForgetSelectedEntry();
     void FormatNotices();
     // The feed list, changed without running the selection handler.
     void SelectLine(int row);
@@ -192,6 +199,9 @@ public:
     void DeleteItem();
     void MoveItemUp();
     void MoveItemDown();
+    // Takes back the last new, clone, delete or move of the item list; false when there was none.
+    bool UndoItemOperation();
+    editor::TItemHistory& ItemHistory();
     void BindItemEditor();
     // The selection handler of lstItems (mouse or arrow keys): fills the editor
     // from the selected item and gives the list the focus.
@@ -237,6 +247,10 @@ private:
     // Selects a line without running the selection handler.
     void SelectItemRow(int row);
     void ItemRowChanged(int current, int previous);
+    // Notes the feed as unchanged for the history when it is; returns the
+    // channel's date before an item operation.
+    std::string BeforeItemOperation();
+    std::unique_ptr<editor::TItemHistory> itemHistory_;
     bool changingItemRow_ = false;
     int committingRow_ = -1;
 public:
@@ -389,7 +403,10 @@ public:
     void FixSource(feed::TFeed& failed, const std::string* edited = nullptr);
     // The XML source window, created with this window as its owner on first use.
     class TfrmSource* SourceWindow();
+    // The FTP upload window and its log window, created on first use (MainUpload.cpp).
+    class TfrmFtp* FtpWindow();
 private:
+    class TfrmFtp* frmFtp_ = nullptr;
     class TfrmSource* frmSource_ = nullptr;
     // ViewSource is under way (its rendering and parsing let messages run).
     bool viewingSource_ = false;

@@ -93,7 +93,14 @@ QString TRichField::ShownLines() const {
 
 QString TRichField::Text() const {
     QString shown = ShownLines();
-    return shown == m_setTextShown ? m_setText : shown;
+    QString text = shown == m_setTextShown ? m_setText : shown;
+    // Characters no XML document may hold (a pasted NUL or form feed, say)
+    // never reach the feed.
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+    return text;
 }
 
 void TRichField::SetText(const QString& text) {

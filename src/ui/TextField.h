@@ -36,7 +36,8 @@ public:
 
     // The field's text with CR LF between lines. While the field shows what
     // SetText put there (unedited, or edited back to it), the text given to
-    // SetText, line ends included, so showing a value never alters it.
+    // SetText, line ends included, so showing a value never alters it. Control
+    // characters other than tab and line ends, U+FFFE and U+FFFF are left out.
     QString Text() const;
     // Shows `text` (lines split at CR LF, LF or CR) as it is, line breaks in a
     // single-line field included; the undo history is cleared and the field

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "../support/CaseNames.h"
 
 namespace quorvane::cli::test {
 namespace {
+using test_support::operator<<;
 
 // ---------------------------------------------------------------------------
 // --output

@@ -19,9 +19,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "../support/CaseNames.h"
 
 namespace quorvane::cli::test {
 namespace {
+using test_support::operator<<;
 
 // ---------------------------------------------------------------------------
 // Usage
@@ -358,16 +360,16 @@ TEST(CliEncoding, UnicodeTextIsReadFromUtf8) {
     EXPECT_EQ(dump["items"][0]["Description"], "Menu: caf\xc3\xa9 au lait, th\xc3\xa9, \xc5\x93ufs");
 }
 
-TEST(CliEncoding, NonAsciiIsWrittenAsEscapedWindows1252References) {
+TEST(CliEncoding, NonAsciiIsWrittenAsOneReferenceWithItsCodePoint) {
     const Outcome o = RunCli({"convert", kCafe, "--now", kNow});
     ASSERT_EQ(o.exitCode, 0) << Describe(o);
-    EXPECT_NE(o.out.find("<title>Caf&amp;#233;</title>"), std::string::npos) << o.out;
-    // The euro sign, the en dash and the oe ligature use their Windows-1252 byte values.
-    EXPECT_NE(o.out.find("<description>Cr&amp;#232;me br&amp;#251;l&amp;#233;e for 5 &amp;#128; &amp;#150; every "
+    EXPECT_NE(o.out.find("<title>Caf&#233;</title>"), std::string::npos) << o.out;
+    // The euro sign, the en dash and the oe ligature by their Unicode code points.
+    EXPECT_NE(o.out.find("<description>Cr&#232;me br&#251;l&#233;e for 5 &#8364; &#8211; every "
                          "day</description>"),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("th&amp;#233;, &amp;#156;ufs"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("th&#233;, &#339;ufs"), std::string::npos) << o.out;
 }
 
 TEST(CliEncoding, EveryEncodingOfTheSameFeedDumpsAndConvertsAlike) {
@@ -480,7 +482,7 @@ const ReadCase kReadCases[] = {
      {{"/channel/Title", "T"}, {"/items", Json::array()}}},
     {"text_input_with_child_elements",
      Rss("<title>T</title><textInput><title>Search</title><name>q</name></textInput>"),
-     {{"/channel/Title", "T"}, {"/channel/TextInputTitle", ""}, {"/channel/TextInputName", ""}}},
+     {{"/channel/Title", "T"}, {"/channel/TextInputTitle", "Search"}, {"/channel/TextInputName", "q"}}},
     {"skip_hours_and_days",
      Rss("<title>T</title><skipHours><hour>23</hour><hour>0</hour><hour>24</hour><!-- none at noon --></skipHours>"
          "<skipDays><day>saturday</day><day>SUNDAY</day><day>Wednesday</day></skipDays>"),
@@ -798,7 +800,7 @@ TEST(CliConvert, UnicodeTextSurvivesTheRoundTrip) {
 
 TEST(CliConvert, EmojiIsWrittenAsOneReferenceAndReadBack) {
     const std::string converted = Convert(kData + "unicode.xml");
-    EXPECT_NE(converted.find("<title>Smile &amp;#128512; please</title>"), std::string::npos) << converted;
+    EXPECT_NE(converted.find("<title>Smile &#128512; please</title>"), std::string::npos) << converted;
     Launch how;
     how.input = converted;
     const Json dump = ParseDump(RunCli({"dump", "-"}, how));

@@ -8,9 +8,11 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 struct PasteCase {
     std::string name;

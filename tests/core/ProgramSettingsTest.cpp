@@ -11,9 +11,11 @@
 
 #include "core/ProgramFolder.h"
 #include "feed/TestSupport.h"
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 using feed::TFeedInfo;
@@ -282,6 +284,8 @@ TEST_F(ProgramSettingsTest, DefaultSaveWritesExactlyThisText) {
   <lastFtpPassword></lastFtpPassword>
   <lastFtpMode>pasv</lastFtpMode>
   <lastFtpPath></lastFtpPath>
+  <lastFtpProtocol>ftp</lastFtpProtocol>
+  <lastFtpPort></lastFtpPort>
   <spellEnableLive>-1</spellEnableLive>
   <spellIgnoreUpper>-1</spellIgnoreUpper>
   <spellIgnoreNumber>-1</spellIgnoreNumber>
@@ -404,12 +408,16 @@ TEST_F(ProgramSettingsTest, DefaultSaveWritesExactlyThisText) {
     <feedFtpMode>pasv</feedFtpMode>
     <feedFtpPath></feedFtpPath>
     <feedFtpFilename></feedFtpFilename>
+    <feedFtpProtocol>ftp</feedFtpProtocol>
+    <feedFtpPort></feedFtpPort>
     <imageFtpServer></imageFtpServer>
     <imageFtpUsername></imageFtpUsername>
     <imageFtpPassword></imageFtpPassword>
     <imageFtpMode>pasv</imageFtpMode>
     <imageFtpPath></imageFtpPath>
     <imageFtpFilename></imageFtpFilename>
+    <imageFtpProtocol>ftp</imageFtpProtocol>
+    <imageFtpPort></imageFtpPort>
   </feed>
 </programSettings>)";
     std::string crlf;
@@ -923,6 +931,39 @@ const UnscrambleCase kUnscrambleCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Values, UnscrambleTest, testing::ValuesIn(kUnscrambleCases),
                          feed::test::CaseName<UnscrambleCase>);
+
+
+TEST_F(ProgramSettingsTest, UploadProtocolAndPortSurviveAndAreFtpWhenMissing) {
+    TProgramSettings written;
+    written.LastFtpProtocol = "sftp";
+    written.LastFtpPort = "2222";
+    auto info = std::make_unique<TFeedInfo>();
+    info->LocalFile = "/home/me/news.xml";
+    info->FeedFtp.Protocol = "ftps";
+    info->FeedFtp.Port = "990";
+    info->ImageFtp.Protocol = "sftp";
+    written.Feeds.push_back(std::move(info));
+    ASSERT_EQ(written.SaveToFile(File("settings")), feed::kLoaded);
+    TProgramSettings read;
+    ASSERT_EQ(read.LoadFromFile(File("settings")), feed::kLoaded);
+    EXPECT_EQ(read.LastFtpProtocol, "sftp");
+    EXPECT_EQ(read.LastFtpPort, "2222");
+    ASSERT_EQ(read.Feeds.size(), 1u);
+    EXPECT_EQ(read.Feeds[0]->FeedFtp.Protocol, "ftps");
+    EXPECT_EQ(read.Feeds[0]->FeedFtp.Port, "990");
+    EXPECT_EQ(read.Feeds[0]->ImageFtp.Protocol, "sftp");
+
+    // A file written before these keys existed.
+    TProgramSettings older;
+    ASSERT_EQ(LoadChildren(older, "<lastFtpServer>h</lastFtpServer><feed><localFile>a.xml</localFile>"
+                                  "<feedFtpServer>h</feedFtpServer></feed>"),
+              feed::kLoaded);
+    EXPECT_EQ(older.LastFtpProtocol, "ftp");
+    ASSERT_EQ(older.Feeds.size(), 1u);
+    EXPECT_EQ(older.Feeds[0]->FeedFtp.Protocol, "ftp");
+    EXPECT_EQ(older.Feeds[0]->ImageFtp.Protocol, "ftp");
+    EXPECT_EQ(older.Feeds[0]->FeedFtp.Port, "");
+}
 
 }  // namespace
 }  // namespace core

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "feed/TestSupport.h"
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 using feed::DateTime;
 using feed::test::CaseName;

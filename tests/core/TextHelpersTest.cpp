@@ -15,9 +15,11 @@
 
 #include "core/ProgramFolder.h"
 #include "feed/FeedModel.h"
+#include "../support/CaseNames.h"
 
 namespace core {
 namespace {
+using test_support::operator<<;
 
 struct TextCase {
     std::string name;
@@ -243,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
          "<?xml version=\"1.0\"?>\r\n"
          "<rss version=\"2.0\">\r\n"
          "    <channel>\r\n"
-         "        <title>My feed</title>\r\n"
+         "        <title>My  feed</title>\r\n"
          "        \r\n"
          "        <item>\r\n"
          "            <title>A</title>\r\n"
@@ -255,14 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
          "        </item>\r\n"
          "\r\n"
          "    </channel>\r\n"
-         "</rss> "},
+         "</rss>"},
         {"CompactFeedOnOneLine", "<rss><channel><item><title>t</title></item></channel></rss>",
          "<rss>\r\n    <channel>\r\n        \r\n        <item>\r\n            <title>t</title>\r\n"
          "        </item>\r\n\r\n    </channel>\r\n</rss>"},
         {"Empty", "", ""},
-        {"TextOnlyCollapsesBlanks", "  a \t b  ", " a b "},
-        {"ControlCharactersBecomeBlanks", "<a>x\x01y</a>", "<a>x y</a>"},
-        {"BlankBeforeTagDropped", "<a>text <b>bold</b></a>", "<a>text\r\n    <b>bold</b>\r\n</a>"},
+        {"TextOnlyStaysAsItIs", "  a \t b  ", "  a \t b  "},
+        {"ControlCharactersInTextStay", "<a>x\x01y\tz</a>", "<a>x\x01y\tz</a>"},
+        {"TextBeforeATagKeepsItsBlank", "<a>text <b>bold</b></a>", "<a>text \r\n    <b>bold</b>\r\n</a>"},
+        {"LinesOfTextKeepTheirBreaksAndBlanks", "<a><d>one&lt;br&gt;\r\ntwo\r\n  three</d></a>",
+         "<a>\r\n    <d>one&lt;br&gt;\r\ntwo\r\n  three</d>\r\n</a>"},
+        {"CdataIsText", "<a><![CDATA[<b> x </b>]]></a>", "<a><![CDATA[<b> x </b>]]></a>"},
+        {"MarkupInACommentIsTheComments", "<a><!-- <b> --></a>", "<a>\r\n    <!-- <b> --></a>"},
+        {"TagsKeepTheirInsides", "<a  x=\"1\r\n2\"><b>t</b></a>", "<a  x=\"1\r\n2\">\r\n    <b>t</b>\r\n</a>"},
         {"DeclarationAndCommentDoNotIndent", "<?xml?><!--c--><a><b>x</b></a>",
          "<?xml?>\r\n<!--c-->\r\n<a>\r\n    <b>x</b>\r\n</a>"},
         {"CommentBeforeEndTagKeepsLine", "<a><!--c--></a>", "<a>\r\n    <!--c--></a>"},
@@ -270,46 +277,77 @@ INSTANTIATE_TEST_SUITE_P(
         {"FirstTagIsItem", "<item><title>t</title></item>",
          "\r\n<item>\r\n    <title>t</title>\r\n</item>\r\n"},
         {"TextBeforeFirstItem", "abc<item>x</item>", "abc\r\n<item>x</item>\r\n"},
-        {"SelfClosingTagRaisesDepth", "<a><b/><c>x</c></a>", "<a>\r\n    <b/>\r\n        <c>x</c>\r\n    </a>"},
+        {"SelfClosingTagKeepsDepth", "<a><b/><c>x</c></a>", "<a>\r\n    <b/>\r\n    <c>x</c>\r\n</a>"},
         {"ItemWithAttributesGetsNoBlankLineBefore", "<a><item x=\"1\">t</item></a>",
          "<a>\r\n    <item x=\"1\">t</item>\r\n\r\n</a>"},
         {"LessThanAtEnd", "a<", "a<"},
     }),
     CaseName);
 
-// Each step applied to the whole text in turn, the slow way.
-std::string SlowIndentXml(std::string xml) {
-    for (char& c : xml)
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
-    std::string collapsed;
-    for (size_t i = 0; i < xml.size(); ++i)
-        if (!(xml[i] == ' ' && i + 1 < xml.size() && (xml[i + 1] == ' ' || xml[i + 1] == '<'))) collapsed += xml[i];
+// The same rules the slow way: the text cut into pieces first, then the pieces laid out.
+std::string SlowIndentXml(const std::string& xml) {
+    struct Piece {
+        std::string text;
+        bool markup;
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < xml.size();) {
+        size_t end = xml.size();
+        bool markup = false;
+        if (xml.compare(i, 9, "<![CDATA[") == 0) {
+            const size_t close = xml.find("]]>", i + 9);
+            if (close != std::string::npos) end = close + 3;
+        } else if (xml.compare(i, 4, "<!--") == 0) {
+            markup = true;
+            const size_t close = xml.find("-->", i + 4);
+            if (close != std::string::npos) end = close + 3;
+        } else if (xml[i] == '<') {
+            markup = true;
+            const size_t close = xml.find('>', i + 1);
+            if (close != std::string::npos) end = close + 1;
+        } else {
+            end = xml.find('<', i);
+            if (end == std::string::npos) end = xml.size();
+        }
+        const std::string text = xml.substr(i, end - i);
+        if (!markup && !pieces.empty() && !pieces.back().markup) pieces.back().text += text;
+        else pieces.push_back({text, markup});
+        i = end;
+    }
     std::string out;
     int depth = 0;
     bool previousEnd = false;
-    for (size_t i = 0; i < collapsed.size(); ++i) {
-        if (collapsed[i] == '<') {
-            const char next = i + 1 < collapsed.size() ? collapsed[i + 1] : '\0';
-            if (next == '/') {
-                --depth;
-                if (previousEnd) out += "\r\n" + std::string(static_cast<size_t>(std::max(depth, 0) * 4), ' ');
-                previousEnd = true;
-            } else {
-                out += "\r\n" + std::string(static_cast<size_t>(std::max(depth, 0) * 4), ' ');
-                if (next != '?' && next != '!') ++depth;
-                previousEnd = false;
-            }
+    bool firstBreak = true;  // the line break before the first tag is left out
+    size_t firstItem = std::string::npos;
+    const auto newLine = [&] {
+        if (!firstBreak) out += "\r\n";
+        firstBreak = false;
+        out += std::string(static_cast<size_t>(std::max(depth, 0) * 4), ' ');
+    };
+    for (const Piece& piece : pieces) {
+        const std::string& t = piece.text;
+        if (!piece.markup) {
+            if (t.find_first_not_of(" \t\r\n") != std::string::npos) out += t;
+            continue;
         }
-        out += collapsed[i];
+        if (t.size() > 1 && t[1] == '/') {
+            --depth;
+            if (previousEnd) newLine();
+            previousEnd = true;
+        } else {
+            newLine();
+            if (t == "<item>" && firstItem == std::string::npos) firstItem = out.size();
+            const bool empty = t.size() >= 2 && t.compare(t.size() - 2, 2, "/>") == 0;
+            if (t.size() < 2 || (t[1] != '?' && t[1] != '!' && !empty)) ++depth;
+            previousEnd = empty;
+        }
+        out += t;
+        if (t == "</item>") out += "\r\n";
     }
-    const size_t first = out.find("\r\n");
-    if (first != std::string::npos) out.erase(first, 2);
-    out = ReplaceAll(out, "</item>", "</item>\r\n");
-    const size_t item = out.find("<item>");
-    if (item != std::string::npos) {
+    if (firstItem != std::string::npos) {
         size_t blanks = 0;
-        while (blanks < item && out[item - blanks - 1] == ' ') ++blanks;
-        out.insert(item, "\r\n" + std::string(blanks, ' '));
+        while (blanks < firstItem && out[firstItem - blanks - 1] == ' ') ++blanks;
+        out.insert(firstItem, "\r\n" + std::string(blanks, ' '));
     }
     return out;
 }
@@ -317,7 +355,7 @@ std::string SlowIndentXml(std::string xml) {
 TEST(IndentXmlSlowTest, SameAsStepByStep) {
     const std::vector<std::string> pieces = {
         "<item>", "</item>", "<a>", "</a>", "<b x=\"1\">", "</b>", "<?p?>", "<!--c-->", "<", "</", ">", "/>",
-        " ", "  ", "\r\n", "\t", "x", "item", "\xC3\xA9",
+        " ", "  ", "\r\n", "\t", "x", "item", "\xC3\xA9", "<![CDATA[", "]]>", "<!--", "-->",
     };
     const std::vector<std::string> inputs = PieceTexts(pieces, 400, 23);
     for (size_t k = 0; k < inputs.size(); ++k) {

@@ -18,9 +18,11 @@
 
 #include "feed/FeedModel.h"
 #include "feed/TestSupport.h"
+#include "../support/CaseNames.h"
 
 namespace exporter {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 using test::ScopedClock;
@@ -22,6 +24,8 @@ using test::kHelsinki;
 using test::kBerlin;
 using test::kNewYork;
 using test::kIndia;
+using test::kMeanTimeEast;
+using test::kMeanTimeWest;
 
 
 struct FormatCase {
@@ -93,6 +97,10 @@ const ReadCase kReadCases[] = {
     {"UnknownMonth", "01 Foo 2004", {}, {}},
     {"CommaLeftInPlace", "Tue, 01 Jun 2004", {}, {}},
     {"IsoDate", "2004-06-01", {}, {}},
+    {"Asctime", "Sun Jan  4 16:29:06 2004", DateTime{2004, 1, 4, 16, 29, 6}, {}},
+    {"AsctimeWithZoneBeforeYear", "Sun Jan  4 16:29:06 PST 2004", DateTime{2004, 1, 4, 16, 29, 6}, -8 * 60},
+    {"AsctimeWithoutYearIsNoDate", "Sun Jan  4 16:29:06", {}, {}},
+    {"AsctimeWithShortYearIsNoDate", "Sun Jan  4 16:29:06 04", {}, {}},
     {"Empty", "", {}, {}},
 };
 
@@ -155,6 +163,16 @@ const NormalizeCase kNormalizeCases[] = {
     {"DayOutOfRange", kUtc, "Mon, 32 Jan 2004", "Mon, 32 Jan 2004"},
     {"ClockWithoutDate", kUtc, "12:30:45", "12:30:45"},
     {"ThreeCharacters", kUtc, "n/a", "n/a"},
+    // asctime, read or kept, never another instant.
+    {"Asctime", kPlusTwo, "Sun Jan  4 16:29:06 2004", "Sun, 4 Jan 2004 16:29:06 +0200"},
+    {"AsctimeWithoutYearKept", kPlusTwo, "Sun Jan  4 16:29:06", "Sun Jan  4 16:29:06"},
+    // Offsets with seconds (local mean time): the instant stays, and so does the text once written.
+    {"MeanTimeEastKeepsInstant", kMeanTimeEast, "Wed, 01 Jan 1890 12:00:00 GMT", "Wed, 1 Jan 1890 17:53:00 +0553"},
+    {"MeanTimeWestKeepsInstant", kMeanTimeWest, "Wed, 01 Jan 1890 12:00:00 GMT", "Wed, 1 Jan 1890 11:43:00 -0017"},
+    {"MeanTimeClockKept", kMeanTimeEast, "01 Jan 1890 12:00:00", "Wed, 1 Jan 1890 12:00:00 +0553"},
+    {"MeanTimeOwnOffsetKept", kMeanTimeEast, "Wed, 1 Jan 1890 17:53:00 +0553", "Wed, 1 Jan 1890 17:53:00 +0553"},
+    // A clock time the zone skips becomes the instant it stands for.
+    {"SkippedHourBecomesSummerTime", kBerlin, "29 Mar 2026 02:30:00", "Sun, 29 Mar 2026 03:30:00 +0200"},
 };
 
 // A failing case prints its name rather than its bytes.
@@ -176,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Dates, DatesNormalizeTest, testing::ValuesIn(kNormalize
 
 
 const DateTime kFixedNow{2026, 12, 9, 16, 9, 9};
-constexpr const char* kFixedNowText = "Wed, 9 Dec 2026 16:09:09 +0000";
 
 struct AtomCase {
     const char* name;
@@ -190,22 +207,35 @@ const AtomCase kAtomCases[] = {
     {"OffsetHonoured", kPlusTwo, "2004-06-01T10:00:00+02:00", "Tue, 1 Jun 2004 10:00:00 +0200"},
     {"CompactNegativeOffset", kPlusTwo, "2004-06-01T10:00:00-0500", "Tue, 1 Jun 2004 17:00:00 +0200"},
     {"FractionBeforeOffset", kPlusTwo, "2004-06-01T10:00:00.123-01:00", "Tue, 1 Jun 2004 13:00:00 +0200"},
-    {"NoZoneIsUtc", kPlusTwo, "2004-06-01T10:00:00", "Tue, 1 Jun 2004 12:00:00 +0200"},
+    {"LongFractionZulu", kPlusTwo, "2004-06-01T10:00:00.123456789Z", "Tue, 1 Jun 2004 12:00:00 +0200"},
+    {"LowerCaseTAndZ", kPlusTwo, "2004-06-01t10:00:00z", "Tue, 1 Jun 2004 12:00:00 +0200"},
     {"NoSeconds", kPlusTwo, "2004-06-01T10:30Z", "Tue, 1 Jun 2004 12:30:00 +0200"},
-    {"NoSecondsNoZone", kPlusTwo, "2004-06-01T10:30", "Tue, 1 Jun 2004 12:30:00 +0200"},
-    {"DateOnlyIsMidnightUtc", kPlusTwo, "2004-06-01", "Tue, 1 Jun 2004 02:00:00 +0200"},
-    {"SecondsNotANumber", kPlusTwo, "2004-06-01T10:00:xxZ", "Tue, 1 Jun 2004 12:00:00 +0200"},
+    {"BlanksAround", kPlusTwo, "  2004-06-01T10:30Z\r\n", "Tue, 1 Jun 2004 12:30:00 +0200"},
+    // Without a zone the clock time stays, east and west of UTC.
+    {"NoZoneKeepsClockEast", kPlusTwo, "2004-06-01T10:00:00", "Tue, 1 Jun 2004 10:00:00 +0200"},
+    {"NoZoneKeepsClockHalfHour", kIndia, "2004-06-01T10:00", "Tue, 1 Jun 2004 10:00:00 +0530"},
+    {"NoZoneKeepsClockWest", kNewYork, "2004-01-01T10:00:00", "Thu, 1 Jan 2004 10:00:00 -0500"},
+    {"NoZoneKeepsClockInSummer", kHelsinki, "2004-07-01T10:00:00", "Thu, 1 Jul 2004 10:00:00 +0300"},
+    {"DateOnlyIsLocalMidnightEast", kPlusTwo, "2004-06-01", "Tue, 1 Jun 2004 00:00:00 +0200"},
+    {"DateOnlyIsLocalMidnightWest", kNewYork, "2004-06-01", "Tue, 1 Jun 2004 00:00:00 -0400"},
+    {"YearAndMonth", kPlusTwo, "2004-06", "Tue, 1 Jun 2004 00:00:00 +0200"},
+    {"YearAlone", kPlusTwo, "2004", "Thu, 1 Jan 2004 00:00:00 +0200"},
     {"CrossesNewYear", kNewYork, "2005-01-01T02:00:00Z", "Fri, 31 Dec 2004 21:00:00 -0500"},
     {"SummerOffsetOfThatDate", kHelsinki, "2004-07-01T10:00:00Z", "Thu, 1 Jul 2004 13:00:00 +0300"},
     {"WinterOffsetOfThatDate", kHelsinki, "2004-01-01T10:00:00Z", "Thu, 1 Jan 2004 12:00:00 +0200"},
-    // No date: the current local time.
-    {"Empty", kUtc, "", kFixedNowText},
-    {"Words", kUtc, "yesterday afternoon", kFixedNowText},
-    {"MonthOutOfRange", kUtc, "2004-13-01T10:00:00Z", kFixedNowText},
-    {"NoSuchDay", kUtc, "2003-02-29", kFixedNowText},
-    {"HourOutOfRange", kUtc, "2004-06-01T25:00:00Z", kFixedNowText},
-    {"HourNotANumber", kUtc, "2004-06-01Txx:00:00Z", kFixedNowText},
-    {"ShortFields", kUtc, "2004-6-1", kFixedNowText},
+    {"Before1900", kUtc, "1850-06-01T10:00:00Z", "Sat, 1 Jun 1850 10:00:00 +0000"},
+    // Other forms a feed may hold.
+    {"Rfc822", kPlusTwo, "Tue, 01 Jun 2004 10:00:00 GMT", "Tue, 1 Jun 2004 12:00:00 +0200"},
+    {"Asctime", kPlusTwo, "Sun Jan  4 16:29:06 2004", "Sun, 4 Jan 2004 16:29:06 +0200"},
+    // What cannot be read stays as written (trimmed), never the current time.
+    {"Empty", kUtc, "", ""},
+    {"Words", kUtc, " yesterday afternoon ", "yesterday afternoon"},
+    {"MonthOutOfRange", kUtc, "2004-13-01T10:00:00Z", "2004-13-01T10:00:00Z"},
+    {"NoSuchDay", kUtc, "2003-02-29", "2003-02-29"},
+    {"HourOutOfRange", kUtc, "2004-06-01T25:00:00Z", "2004-06-01T25:00:00Z"},
+    {"HourNotANumber", kUtc, "2004-06-01Txx:00:00Z", "2004-06-01Txx:00:00Z"},
+    {"SecondsNotANumber", kPlusTwo, "2004-06-01T10:00:xxZ", "2004-06-01T10:00:xxZ"},
+    {"ShortFields", kUtc, "2004-6-1", "2004-6-1"},
 };
 
 // A failing case prints its name rather than its bytes.
@@ -217,7 +247,10 @@ TEST_P(DatesAtomTest, ConvertsInstantToLocalText) {
     const AtomCase& c = GetParam();
     ScopedTimeZone zone(c.zone);
     ScopedClock clock(kFixedNow);
-    EXPECT_EQ(AtomDateToRfc822(c.text), c.expected);
+    const std::string once = AtomDateToRfc822(c.text);
+    EXPECT_EQ(once, c.expected);
+    // What the conversion wrote reads back as itself.
+    EXPECT_EQ(NormalizeRfc822Date(once), once);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, DatesAtomTest, testing::ValuesIn(kAtomCases), CaseName<AtomCase>);

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
+#include "feed/text/Dates.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 using test::ScopedClock;
@@ -79,10 +85,71 @@ INSTANTIATE_TEST_SUITE_P(
          "<rss version=\"2.0\"><channel><skipHours><!-- night --><hour>1</hour></skipHours>"
          "<skipDays><!-- weekend --><day>sunday</day></skipDays></channel></rss>",
          kLoaded, "RSS 2.0"},
+        {"BlanksAroundSkipDaysAndHours",
+         "<rss version=\"2.0\"><channel><skipDays><day> Monday</day><day>\r\n\tsunday </day></skipDays>"
+         "<skipHours><hour> 5 </hour></skipHours></channel></rss>",
+         kLoaded, "RSS 2.0"},
+        {"CommentHoldingAnEndTag", "<rss version=\"2.0\"><channel><!-- </channel> --><title>t</title></channel></rss>",
+         kLoaded, "RSS 2.0"},
         {"ReferenceWithBadDigitsIsText", "<rss version=\"2.0\"><channel><title>&amp;#abc;</title></channel></rss>",
          kLoaded, "RSS 2.0"},
     }),
     CaseName<StatusCase>);
+
+// One channel field as read from a channel's children.
+struct ChannelTextCase {
+    std::string name;
+    std::string children;
+    std::string TFeedChannel::*field;
+    std::string expected;
+};
+
+class ChannelTextTest : public testing::TestWithParam<ChannelTextCase> {};
+
+TEST_P(ChannelTextTest, ReadsWhatTheFileSays) {
+    const ChannelTextCase& c = GetParam();
+    TFeed feed;
+    ASSERT_EQ(LoadBytes(feed, "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel>" +
+                                  c.children + "</channel></rss>"),
+              kLoaded)
+        << feed.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ((*feed.Channel).*c.field, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, ChannelTextTest,
+    testing::ValuesIn(std::vector<ChannelTextCase>{
+        {"CharactersXmlForbidsNeverReachTheModel",
+         "<title>a\x01" "b&#1;c&amp;#0001;d&amp;#65535;e\xEF\xBF\xBE" "f</title>", &TFeedChannel::Title, "abcdef"},
+        {"TabKept", "<title>a\tb</title>", &TFeedChannel::Title, "a\tb"},
+        {"CdataContentVerbatim",
+         "<description><![CDATA[<code>&lt;br /&gt;</code> &amp; <b>x</b>]]></description>",
+         &TFeedChannel::Description, "<code>&lt;br /&gt;</code> &amp; <b>x</b>"},
+        {"CdataBesideText", "<title>Fish <![CDATA[& Chips]]></title>", &TFeedChannel::Title, "Fish & Chips"},
+        {"CommentInsideTextSkipped", "<title>a<!-- <b>x</b> -->b</title>", &TFeedChannel::Title, "ab"},
+        {"CommentedOutTitleNotRead", "<title>t</title><!-- <title>draft</title> -->", &TFeedChannel::Title, "t"},
+        {"HrefOnlyLinkAfterTheLink", "<link>http://a/</link><link rel=\"self\" href=\"http://a/feed\"/>",
+         &TFeedChannel::Link, "http://a/"},
+        {"HrefOnlyLinkBeforeTheLink",
+         "<link href=\"http://a/feed\" rel=\"self\" type=\"application/rss+xml\"></link><link>http://a/</link>",
+         &TFeedChannel::Link, "http://a/"},
+        {"LaterLinkWithTextStillWins", "<link>http://a/</link><link>http://b/</link>", &TFeedChannel::Link,
+         "http://b/"},
+    }),
+    CaseName<ChannelTextCase>);
+
+TEST(RssReaderTest, CommentedOutItemsAndHrefOnlyLinksAreNoContent) {
+    TFeed feed;
+    ASSERT_EQ(LoadBytes(feed, "<rss version=\"2.0\"><channel><title>t</title>"
+                              "<!-- <item><title>draft</title></item> -->"
+                              "<item><title>live</title><link>http://a/1</link><link href=\"http://a/x\"/></item>"
+                              "</channel></rss>"),
+              kLoaded)
+        << feed.XmlDoc->ParseErrorMessage;
+    ASSERT_EQ(feed.Channel->Items.size(), 1u);
+    EXPECT_EQ(feed.Channel->Items[0]->Title, "live");
+    EXPECT_EQ(feed.Channel->Items[0]->Link, "http://a/1");
+}
 
 TEST(FeedLoadTest, MissingFileGivesOne) {
     TFeed feed;
@@ -193,13 +260,57 @@ TEST(RssReaderTest, ReadsEveryChannelAndItemField) {
     EXPECT_EQ(c.Items[1]->GuidIsPermaLink, "false");
 }
 
-TEST(RssReaderTest, TextInputWithChildElementsReadsAsEmpty) {
+struct TextInputCase {
+    const char* name;
+    const char* element;  // the textInput element as a feed holds it
+    const char* summary;  // what the channel editor then shows
+    bool asElements;      // it will be written back as child elements
+    const char* written;  // the element as the feed is saved again
+};
+
+class TextInputFormTest : public testing::TestWithParam<TextInputCase> {};
+
+// Other programs write the RSS 2.0 child elements; both forms are read, and
+// each is written back in the form it came in.
+TEST_P(TextInputFormTest, IsReadAndWrittenBackInItsForm) {
+    const TextInputCase& c = GetParam();
     TFeed feed;
-    ASSERT_EQ(LoadBytes(feed, "<rss version=\"2.0\"><channel><textInput><title>t</title><name>n</name>"
-                              "</textInput></channel></rss>"),
+    ASSERT_EQ(LoadBytes(feed, std::string("<rss version=\"2.0\"><channel><title>T</title>") + c.element +
+                                  "</channel></rss>"),
               kLoaded);
-    EXPECT_EQ(TextInputSummary(*feed.Channel), "");
+    EXPECT_EQ(TextInputSummary(*feed.Channel), c.summary);
+    EXPECT_EQ(feed.Channel->TextInputAsElements, c.asElements);
+    feed.BuildXml();
+    const std::string xml = feed.XmlDoc->WriteToString(XmlLayout::Compact);
+    EXPECT_NE(xml.find(c.written), std::string::npos) << xml;
+
+    TFeed again;
+    ASSERT_EQ(again.LoadFromText(xml), kLoaded);
+    EXPECT_EQ(TextInputSummary(*again.Channel), c.summary) << "a second save keeps it";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TextInputFormTest,
+    testing::Values(
+        TextInputCase{"Attributes", "<textInput title=\"tt\" description=\"td\" name=\"q\" link=\"http://s/\"/>",
+                      "title=\"tt\"  description=\"td\"  name=\"q\"  link=\"http://s/\"", false,
+                      "<textInput title=\"tt\" description=\"td\" name=\"q\" link=\"http://s/\"></textInput>"},
+        TextInputCase{"ChildElements",
+                      "<textInput>\n  <title>Search</title>\n  <description>Find it</description>\n"
+                      "  <name>q</name>\n  <link>http://s/</link>\n</textInput>",
+                      "title=\"Search\"  description=\"Find it\"  name=\"q\"  link=\"http://s/\"", true,
+                      "<textInput><title>Search</title><description>Find it</description><name>q</name>"
+                      "<link>http://s/</link></textInput>"},
+        TextInputCase{"SomeChildElementsInOtherCase", "<textInput><Title>t</Title><NAME>n</NAME></textInput>",
+                      "title=\"t\"  description=\"\"  name=\"n\"  link=\"\"", true,
+                      "<textInput><title>t</title><description></description><name>n</name><link></link>"
+                      "</textInput>"},
+        TextInputCase{"ChildElementWinsOverAnAttribute",
+                      "<textInput title=\"old\" name=\"q\"><title>new</title></textInput>",
+                      "title=\"new\"  description=\"\"  name=\"q\"  link=\"\"", true,
+                      "<textInput><title>new</title><description></description><name>q</name><link></link>"
+                      "</textInput>"}),
+    test::CaseName<TextInputCase>);
 
 TEST(AtomReaderTest, ReadsFeedAndEntries) {
     ScopedTimeZone zone(test::kPlusTwo);
@@ -235,6 +346,102 @@ TEST(AtomReaderTest, ReadsFeedAndEntries) {
     EXPECT_EQ(c.Items[1]->Description, "only content");  // an empty summary does not wipe it out
 }
 
+TEST(AtomReaderTest, Base64ContentIsDecodedWhenItIsText) {
+    TFeed feed;
+    ASSERT_EQ(LoadBytes(feed, "<feed version=\"0.3\"><title mode=\"base64\">Q2Fmw6kg4oCUIOKCrA==</title>"
+                              "<tagline mode=\"escaped\">PHA+SGVsbG88L3A+</tagline>"
+                              "<entry><content type=\"text/html\" mode=\"BASE64\">\r\nPHA+SGVsbG88L3A+\r\n</content></entry>"
+                              "<entry><summary mode=\"base64\">not base64 at all</summary></entry>"
+                              "<entry><content type=\"image/png\" mode=\"base64\">//4=</content></entry>"
+                              "</feed>"),
+              kLoaded)
+        << feed.XmlDoc->ParseErrorMessage;
+    const TFeedChannel& c = *feed.Channel;
+    EXPECT_EQ(c.Title, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC");
+    EXPECT_EQ(c.Description, "PHA+SGVsbG88L3A+");  // another mode: as written
+    ASSERT_EQ(c.Items.size(), 3u);
+    EXPECT_EQ(c.Items[0]->Description, "<p>Hello</p>");
+    EXPECT_EQ(c.Items[1]->Description, "not base64 at all");  // no base64: kept
+    EXPECT_EQ(c.Items[2]->Description, "//4=");               // no text: kept encoded
+}
+
+TEST(AtomReaderTest, DatesWithoutAZoneKeepTheirClockTimeInEveryZone) {
+    const std::string file =
+        "<feed version=\"0.3\"><modified>2004-06-01</modified>"
+        "<entry><issued>2004-06-01T10:00:00</issued></entry><entry><issued>2004-06-01t10:30</issued></entry>"
+        "<entry><issued>not yet</issued></entry></feed>";
+    for (const char* tz : {test::kUtc, test::kPlusTwo, test::kNewYork, test::kIndia, test::kHelsinki}) {
+        SCOPED_TRACE(tz);
+        ScopedTimeZone zone(tz);
+        ScopedClock clock(DateTime{2026, 12, 9, 16, 9, 9});
+        TFeed feed;
+        ASSERT_EQ(LoadBytes(feed, file), kLoaded);
+        EXPECT_EQ(feed.Channel->LastBuildDate.substr(0, 25), "Tue, 1 Jun 2004 00:00:00 ");
+        ASSERT_EQ(feed.Channel->Items.size(), 3u);
+        EXPECT_EQ(feed.Channel->Items[0]->PubDate.substr(0, 25), "Tue, 1 Jun 2004 10:00:00 ");
+        EXPECT_EQ(feed.Channel->Items[1]->PubDate.substr(0, 25), "Tue, 1 Jun 2004 10:30:00 ");
+        EXPECT_EQ(feed.Channel->Items[2]->PubDate, "not yet");  // kept, not replaced by the current time
+    }
+}
+
+// Seconds since the epoch named by a date text with a zone.
+std::optional<long long> InstantOf(const std::string& text) {
+    std::string work = text;
+    for (char& c : work)
+        if (c == ',') c = ' ';
+    const std::optional<InternetDate> date = ReadInternetDate(work);
+    if (!date || !date->ZoneMinutes) return std::nullopt;
+    std::tm parts{};
+    parts.tm_year = date->Clock.Year - 1900;
+    parts.tm_mon = date->Clock.Month - 1;
+    parts.tm_mday = date->Clock.Day;
+    parts.tm_hour = date->Clock.Hour;
+    parts.tm_min = date->Clock.Minute;
+    parts.tm_sec = date->Clock.Second;
+    return static_cast<long long>(timegm(&parts)) - *date->ZoneMinutes * 60LL;
+}
+
+TEST(FeedDateTest, InstantsSurviveAnyNumberOfLoadSaveCyclesInEveryZone) {
+    std::vector<std::string> zones = {test::kUtc,    test::kBerlin,        test::kNewYork,
+                                      test::kIndia,  test::kMeanTimeEast, test::kMeanTimeWest};
+    // Zones whose history has offsets with seconds, when the machine has them.
+    for (const char* name : {"Asia/Kolkata", "Europe/Amsterdam", "America/St_Johns", "Africa/Monrovia"})
+        if (std::filesystem::exists(std::string("/usr/share/zoneinfo/") + name)) zones.push_back(name);
+    const std::vector<std::string> dates = {
+        "Wed, 01 Jan 1890 12:00:00 GMT", "Sat, 1 Jun 1850 10:00:00 +0000", "Mon, 1 Jan 1900 00:00:00 -0030",
+        "Tue, 01 Jun 2004 10:00:00 +0530", "Sun, 25 Oct 2026 01:30:00 GMT", "Sun, 29 Mar 2026 01:30:00 GMT",
+        "01 Jan 1890 12:00:00",          "29 Mar 2026 02:30:00",           "2004-06-01T10:00:00"};
+    std::string file = "<rss version=\"2.0\"><channel>";
+    for (const std::string& d : dates) file += "<item><pubDate>" + d + "</pubDate></item>";
+    file += "</channel></rss>";
+    for (const std::string& tz : zones) {
+        SCOPED_TRACE(tz);
+        ScopedTimeZone zone(tz.c_str());
+        std::string bytes = file;
+        std::vector<std::string> first;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            TFeed feed;
+            ASSERT_EQ(LoadBytes(feed, bytes), kLoaded);
+            ASSERT_EQ(feed.Channel->Items.size(), dates.size());
+            std::vector<std::string> read;
+            for (const auto& item : feed.Channel->Items) read.push_back(item->PubDate);
+            if (cycle == 0) {
+                first = read;
+                for (size_t i = 0; i < dates.size(); ++i) {
+                    const std::optional<long long> before = InstantOf(dates[i]);
+                    if (before) {
+                        EXPECT_EQ(InstantOf(read[i]), before) << dates[i] << " became " << read[i];
+                    }
+                }
+            } else {
+                EXPECT_EQ(read, first) << "cycle " << cycle;
+            }
+            feed.BuildXml();
+            bytes = feed.XmlDoc->WriteToString(XmlLayout::Readable);
+        }
+    }
+}
+
 TEST(FeedEncodingTest, Utf8AndWindows1252FeedsGiveTheSameModelAndBytes) {
     ScopedTimeZone zone(test::kUtc);
     ScopedClock clock(DateTime{2026, 12, 9, 16, 9, 9});
@@ -263,6 +470,43 @@ TEST(FeedEncodingTest, Utf8AndWindows1252FeedsGiveTheSameModelAndBytes) {
     }
 }
 
+TEST(FeedEncodingTest, LegacyEncodingsAreDecodedAndSavedAsCodePoints) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string title;
+        std::string saved;
+    };
+    const auto feed = [](const std::string& declaration, const std::string& title) {
+        return declaration + "<rss version=\"2.0\"><channel><title>" + title + "</title></channel></rss>";
+    };
+    const Case cases[] = {
+        {"Koi8R", feed("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>", "\xF0\xD2\xC9\xD7\xC5\xD4"),
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090;"},
+        {"ShiftJis", feed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "\x93\xFA\x96\x7B"),
+         "\xE6\x97\xA5\xE6\x9C\xAC", "&#26085;&#26412;"},
+        {"Utf32WithMark",
+         std::string("\xFF\xFE\0\0", 4) + [] {
+             std::string wide;
+             for (char c : std::string("<rss version=\"2.0\"><channel><title>A</title></channel></rss>")) {
+                 wide.push_back(c);
+                 wide.append(3, '\0');
+             }
+             return wide;
+         }(),
+         "A", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFeed loaded;
+        ASSERT_EQ(LoadBytes(loaded, c.file), kLoaded) << loaded.XmlDoc->ParseErrorMessage;
+        EXPECT_EQ(loaded.Channel->Title, c.title);
+        loaded.BuildXml();
+        EXPECT_NE(loaded.XmlDoc->WriteToString(XmlLayout::Compact).find("<title>" + c.saved + "</title>"),
+                  std::string::npos);
+    }
+}
+
 TEST(FeedEncodingTest, CharactersOutsideTheCodePageRoundTrip) {
     TempDir dir;
     TFeed feed;
@@ -276,8 +520,9 @@ TEST(FeedEncodingTest, CharactersOutsideTheCodePageRoundTrip) {
     back.FeedInfo->LocalFile = dir.File("a.xml");
     ASSERT_EQ(back.LoadFromFile(), kLoaded);
     EXPECT_EQ(back.Channel->Title, feed.Channel->Title);
-    // Short references such as a tab's stay text, as they always have.
-    EXPECT_EQ(back.Channel->Description, "tab&#9;here");
+    // A tab is written as itself, so it comes back as a tab.
+    EXPECT_EQ(back.Channel->Description, "tab\there");
+    EXPECT_NE(bytes.find("<description>tab\there</description>"), std::string::npos) << bytes;
 }
 
 TEST(FeedDownloadTest, LoadsOverHttpAndReportsFailures) {

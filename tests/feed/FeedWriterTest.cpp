@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -13,10 +13,13 @@
 
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
+using test::CaseName;
 using test::ReadAll;
 using test::ScopedClock;
 using test::ScopedTimeZone;
@@ -149,7 +152,7 @@ TEST(FeedWriterTest, WritesTheWorkedExampleByteForByte) {
         "    <generator>Quorvane v1.0 (1.0.2.0)</generator>\r\n"
         "    <item>\r\n"
         "      <title>Hello</title>\r\n"
-        "      <description>Caf&amp;#233;</description>\r\n"
+        "      <description>Caf&#233;</description>\r\n"
         "      <link></link>\r\n"
         "      <guid isPermaLink=\"false\">item-1</guid>\r\n"
         "    </item>\r\n"
@@ -195,7 +198,7 @@ TEST(FeedWriterTest, ConditionsOfCompoundElements) {
     EXPECT_NE(xml.find("<item><title></title><description></description><link></link>"
                        "<enclosure url=\"\" length=\"\" type=\"t\"></enclosure><guid isPermaLink=\"\">g</guid></item>"),
               std::string::npos);
-    EXPECT_NE(xml.find("<item><title>&lt;&amp;&gt;&apos;&quot; &amp;#233; &amp;#9;</title><description></description>"
+    EXPECT_NE(xml.find("<item><title>&lt;&amp;&gt;&apos;&quot; &amp;#233; \t</title><description></description>"
                        "<link></link><guid isPermaLink=\"True\">h</guid></item>"),
               std::string::npos);
 }
@@ -256,6 +259,75 @@ TEST(FeedWriterTest, EveryChannelElementInItsPlace) {
               "<category domain=\"\">ic</category><comments>cm</comments>"
               "<enclosure url=\"eu\" length=\"1\" type=\"et\"></enclosure><pubDate>pd</pubDate>"
               "<source url=\"su\">src</source></item></channel></rss>");
+}
+
+// How one model text is written as element text and as attribute value, and
+// what reading the written feed gives back.
+struct CharacterCase {
+    std::string name;
+    std::string model;
+    std::string text;
+    std::string attribute;
+    std::string readBack;
+};
+
+class FeedWriterCharacterTest : public testing::TestWithParam<CharacterCase> {};
+
+TEST_P(FeedWriterCharacterTest, WritesOneReferencePerCharacterAndReadsItBack) {
+    const CharacterCase& c = GetParam();
+    ScopedClock clock(kBuildTime);
+    TFeed feed;
+    feed.Channel->Title = c.model;
+    feed.Channel->CategoryDomain = c.model;
+    const std::string xml = Build(feed, XmlLayout::Compact);
+    EXPECT_NE(xml.find("<title>" + c.text + "</title>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<category domain=\"" + c.attribute + "\">"), std::string::npos) << xml;
+    for (char ch : xml) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "written feeds are pure ASCII";
+
+    TFeed back;
+    ASSERT_EQ(back.LoadFromStream(xml), kLoaded) << back.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ(back.Channel->Title, c.readBack);
+    EXPECT_EQ(back.Channel->CategoryDomain, c.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, FeedWriterCharacterTest,
+    testing::ValuesIn(std::vector<CharacterCase>{
+        {"LatinLetter", "Caf\xC3\xA9", "Caf&#233;", "Caf&#233;", "Caf\xC3\xA9"},
+        {"DashAndEuroByCodePoint", "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC", "Caf&#233; &#8212; &#8364;",
+         "Caf&#233; &#8212; &#8364;", "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"},
+        {"CharacterBeyondTheBasicPlane", "\xF0\x9F\x98\x80!", "&#128512;!", "&#128512;!", "\xF0\x9F\x98\x80!"},
+        {"TabLineFeedCarriageReturn", "a\tb\nc\rd", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d", "a\tb\nc\rd"},
+        {"ControlsXmlForbidsDropped", std::string("a\0\x01\x08\x0B\x0C\x0E\x1F" "b", 9), "ab", "ab", "ab"},
+        {"NonCharactersDropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab", "ab", "ab"},
+        {"C1ControlsDropped", "a\xC2\x80\xC2\x9F" "b", "ab", "ab", "ab"},
+        {"MarkupEscapedOnce", "<&>'\"", "&lt;&amp;&gt;&apos;&quot;", "&lt;&amp;&gt;&apos;&quot;", "<&>'\""},
+        // Reading still decodes a reference escaped once more, as older files hold them.
+        {"TypedReferenceReadsAsItsCharacter", "&#233;", "&amp;#233;", "&amp;#233;", "\xC3\xA9"},
+    }),
+    CaseName<CharacterCase>);
+
+TEST(FeedSaveTest, SavedFeedIsWellFormedForAnyXmlParser) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+    ScopedClock clock(kBuildTime);
+    TempDir dir;
+    TFeed feed;
+    const std::string nasty = "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC \xF0\x9F\x98\x80 tab\there\r\nline \x01\x0E\x1F"
+                              "\xC2\x81\xEF\xBF\xBF <b>&amp;</b> it's \"q\" " + std::string(1, '\0') + "end";
+    feed.Channel->Title = nasty;
+    feed.Channel->Description = nasty;
+    feed.Channel->CategoryDomain = nasty;
+    feed.Channel->CloudPath = nasty;
+    auto item = std::make_unique<TFeedItem>();
+    item->Title = nasty;
+    item->Guid = nasty;
+    item->GuidIsPermaLink = nasty;
+    item->EnclosureUrl = nasty;
+    feed.Channel->Items.push_back(std::move(item));
+    feed.FeedInfo->LocalFile = dir.File("nasty.xml");
+    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    const std::string command = "xmllint --noout '" + feed.FeedInfo->LocalFile + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(feed.FeedInfo->LocalFile);
 }
 
 TEST(FeedSaveTest, SavingTwiceDiffersOnlyInLastBuildDate) {

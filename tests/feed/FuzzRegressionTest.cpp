@@ -15,9 +15,11 @@
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::ScopedClock;
 

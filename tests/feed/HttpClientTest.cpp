@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 

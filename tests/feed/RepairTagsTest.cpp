@@ -12,9 +12,12 @@
 #include "TestSupport.h"
 #include "feed/text/Dates.h"
 #include "feed/text/Encoding.h"
+#include "feed/text/TextRoutines.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 
@@ -53,6 +56,30 @@ bool IsWs(char32_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A CDATA section or a closed comment at t[i]: its end (just past it, the end
+// of the text for an unclosed CDATA section), or npos. One that holds a
+// kept-tag mark is none.
+struct RefSectionAt {
+    size_t end = U::npos;
+    bool cdata = false;
+    bool closed = true;
+};
+
+RefSectionAt RefSection(const U& t, size_t i) {
+    RefSectionAt found;
+    if (MatchesNoCase(t, i, "<![CDATA[")) {
+        const size_t close = t.find(ToU("]]>"), i + 9);
+        found = {close == U::npos ? t.size() : close + 3, true, close != U::npos};
+    } else if (t.compare(i, 4, ToU("<!--")) == 0 && t.find(ToU("-->"), i + 4) != U::npos) {
+        found = {t.find(ToU("-->"), i + 4) + 3, false, true};
+    } else {
+        return {};
+    }
+    for (size_t k = i; k < found.end; ++k)
+        if (t[k] == kOpen || t[k] == kClose) return {};
+    return found;
+}
+
 U RefDropTagBlanks(const U& t) {
     U out;
     size_t i = 0;
@@ -61,11 +88,9 @@ U RefDropTagBlanks(const U& t) {
             out.push_back(t[i++]);
             continue;
         }
-        if (MatchesNoCase(t, i, "<![CDATA[")) {
-            size_t end = t.find(ToU("]]>"), i + 9);
-            end = end == U::npos ? t.size() : end + 3;
-            out.append(t, i, end - i);
-            i = end;
+        if (const RefSectionAt section = RefSection(t, i); section.end != U::npos) {
+            out.append(t, i, section.end - i);
+            i = section.end;
             continue;
         }
         size_t j = i + 1;
@@ -83,15 +108,16 @@ U RefDropTagBlanks(const U& t) {
     return out;
 }
 
-// Marks the characters inside CDATA sections, whose markup is text.
+// Marks the characters inside CDATA sections and comments, whose markup is
+// no markup; the brackets around them are not marked.
 std::vector<bool> CdataMask(const U& t) {
     std::vector<bool> inside(t.size(), false);
     for (size_t i = 0; i < t.size(); ++i) {
-        if (!MatchesNoCase(t, i, "<![CDATA[")) continue;
-        size_t end = t.find(ToU("]]>"), i + 9);
-        end = end == U::npos ? t.size() : end + 2;
-        for (size_t k = i + 1; k < end; ++k) inside[k] = true;
-        i = end;
+        const RefSectionAt section = RefSection(t, i);
+        if (section.end == U::npos) continue;
+        const size_t last = section.closed ? section.end - 1 : section.end;
+        for (size_t k = i + 1; k < last; ++k) inside[k] = true;
+        i = last;
     }
     return inside;
 }
@@ -133,13 +159,12 @@ void RefPass(U& t, const RepairPass& pass, const std::vector<bool>& cdata) {
     }
 }
 
-void RefReplaceAll(U& t, std::string_view what, const U& with, bool anyCase) {
+// Step seven: "</xml>" goes, outside CDATA sections and comments.
+void RefRemoveXmlEnd(U& t, const std::vector<bool>& sections) {
     U out;
-    const U w = ToU(what);
     for (size_t i = 0; i < t.size();) {
-        if (anyCase ? MatchesNoCase(t, i, what) : t.compare(i, w.size(), w) == 0) {
-            out += with;
-            i += w.size();
+        if (!sections[i] && MatchesNoCase(t, i, "</xml>")) {
+            i += 6;
         } else {
             out.push_back(t[i++]);
         }
@@ -147,9 +172,49 @@ void RefReplaceAll(U& t, std::string_view what, const U& with, bool anyCase) {
     t = out;
 }
 
-U RefEscape(const U& input) {
+// Step eight: a CDATA section becomes its escaped content; an unclosed one
+// loses its opening; comments are passed over whole.
+void RefCdata(U& t) {
+    U out;
+    for (size_t i = 0; i < t.size();) {
+        const RefSectionAt section = RefSection(t, i);
+        if (section.end == U::npos) {
+            out.push_back(t[i++]);
+        } else if (!section.cdata) {
+            out.append(t, i, section.end - i);
+            i = section.end;
+        } else if (!section.closed) {
+            out.append(t, i + 9);
+            break;
+        } else {
+            for (size_t k = i + 9; k + 3 < section.end; ++k) {
+                if (t[k] == '&') out += ToU("&amp;");
+                else if (t[k] == '<') out += ToU("&lt;");
+                else if (t[k] == '>') out += ToU("&gt;");
+                else out.push_back(t[k]);
+            }
+            i = section.end;
+        }
+    }
+    t = out;
+}
+
+// Stands in for a comment while the rest is escaped and the dates are read.
+constexpr char32_t kCommentMark = 0x110003;
+
+U RefEscape(const U& input, std::vector<U>& comments) {
+    U withoutComments;
+    for (size_t i = 0; i < input.size();) {
+        if (const RefSectionAt section = RefSection(input, i); section.end != U::npos && !section.cdata) {
+            comments.push_back(input.substr(i, section.end - i));
+            withoutComments.push_back(kCommentMark);
+            i = section.end;
+        } else {
+            withoutComments.push_back(input[i++]);
+        }
+    }
     U t;
-    for (char32_t c : input) {
+    for (char32_t c : withoutComments) {
         if (c == '<') t += ToU("&lt;");
         else if (c == '>') t += ToU("&gt;");
         else t.push_back(c);
@@ -159,8 +224,14 @@ U RefEscape(const U& input) {
         out.push_back(t[i]);
         if (t[i] != '&') continue;
         bool entity = false;
-        for (size_t k = i + 1; k < t.size() && k < i + 8; ++k)
+        for (size_t k = i + 1; k < t.size() && k < i + 8; ++k) {
             if (t[k] == ';') entity = true;
+            // A comment counts as its opening bracket would once spelled out.
+            if (t[k] == kCommentMark) {
+                entity = entity || k - i + 3 < 8;
+                break;
+            }
+        }
         if (!entity) out += ToU("amp;");
     }
     U result;
@@ -182,7 +253,10 @@ std::string RefDates(std::string t, const std::string& open, const std::string& 
         const size_t start = p + open.size();
         const size_t q = t.find(close, start);
         if (q != std::string::npos && q - start > 3) {
-            const std::string normal = NormalizeRfc822Date(t.substr(start, q - start));
+            const std::string region = t.substr(start, q - start);
+            const std::string normal = region.find('\xFE') == std::string::npos
+                                           ? NormalizeRfc822Date(region)
+                                           : std::string(TrimControls(region));
             t.replace(start, q - start, normal);
         }
         p = t.find(open, p + 1);
@@ -194,16 +268,24 @@ std::string ReferenceRepair(std::string_view text) {
     U t = RefDropTagBlanks(ToU(text));
     const std::vector<bool> inCdata = CdataMask(t);
     for (const RepairPass& pass : RepairPasses()) RefPass(t, pass, inCdata);
-    RefReplaceAll(t, "</xml>", U(), true);
-    bool cdata = false;
-    for (size_t i = 0; i < t.size() && !cdata; ++i) cdata = MatchesNoCase(t, i, "<![cdata[");
-    if (cdata) {
-        RefReplaceAll(t, "<![CDATA[", U(), true);
-        RefReplaceAll(t, "]]>", U(), false);
+    RefRemoveXmlEnd(t, CdataMask(t));
+    RefCdata(t);
+    std::vector<U> comments;
+    const U escaped = RefEscape(t, comments);
+    std::string s;
+    for (char32_t c : escaped) {
+        if (c == kCommentMark) s.push_back('\xFE');
+        else AppendUtf8(s, c);
     }
-    std::string s = FromU(RefEscape(t));
     s = RefDates(s, "<pubDate>", "</pubDate>");
-    return RefDates(s, "<lastBuildDate>", "</lastBuildDate>");
+    s = RefDates(s, "<lastBuildDate>", "</lastBuildDate>");
+    std::string out;
+    size_t k = 0;
+    for (char c : s) {
+        if (c == '\xFE') out += FromU(comments[k++]);
+        else out.push_back(c);
+    }
+    return out;
 }
 
 // ---- Named cases ------------------------------------------------------------
@@ -239,6 +321,23 @@ const std::vector<RepairCase> kRepairCases = {
      "</details>]]></description></item>",
      "<item><description>&lt;video&gt;&lt;source src=&apos;v.mp4&apos;/&gt;&lt;/video&gt;&lt;details&gt;"
      "&lt;summary&gt;More&lt;/summary&gt;&lt;/details&gt;</description></item>"},
+    {"CdataContentKeepsItsEscapes", "<description><![CDATA[<code>&lt;br /&gt;</code> & more]]></description>",
+     "<description>&lt;code&gt;&amp;lt;br /&amp;gt;&lt;/code&gt; &amp; more</description>"},
+    {"StrayCdataEndIsText", "<title>a]]>b</title><description><![CDATA[x]]></description>",
+     "<title>a]]&gt;b</title><description>x</description>"},
+    {"UnclosedCdataLosesOnlyItsOpening", "<title><![CDATA[x</title>", "<title>x&lt;/title&gt;"},
+    {"XmlEndTagInsideCdataKept", "<description><![CDATA[</xml>]]></description>",
+     "<description>&lt;/xml&gt;</description>"},
+    {"CommentKeptWithKnownTagsInside", "<channel><!-- <item><title>draft</title></item> --><title>t</title></channel>",
+     "<channel><!-- <item><title>draft</title></item> --><title>t</title></channel>"},
+    {"CommentHoldingAnEndTagKept", "<channel><!-- </channel> --></channel>", "<channel><!-- </channel> --></channel>"},
+    {"CommentInsideUntouched", "<title>a<!-- < b > 'q' & </xml> -->b</title>",
+     "<title>a<!-- < b > 'q' & </xml> -->b</title>"},
+    {"DateInsideCommentUntouched", "<!-- <pubDate> Tue, 01 Jun 2004 10:00:00 GMT </pubDate> --><rss/>",
+     "<!-- <pubDate> Tue, 01 Jun 2004 10:00:00 GMT </pubDate> --><rss/>"},
+    {"CdataInsideCommentStaysInIt", "<title>t<!-- <![CDATA[x]]> --></title>", "<title>t<!-- <![CDATA[x]]> --></title>"},
+    {"CommentInsideCdataIsText", "<title><![CDATA[<!-- x -->]]></title>", "<title>&lt;!-- x --&gt;</title>"},
+    {"UnclosedCommentIsText", "<title>a <!-- b</title>", "<title>a &lt;!-- b</title>"},
     {"XmlEndTagRemoved", "<rss></rss></XML>", "<rss></rss>"},
     {"DeclarationKept", "<?xml version=\"1.0\"?><rss/>", "<?xml version=\"1.0\"?><rss/>"},
     {"MarkerPrefixEscaped", "<? xml version=\"1.0\"?>\r\n<rss/>", "&lt;? xml version=\"1.0\"?&gt;\r\n<rss/>"},
@@ -280,7 +379,8 @@ std::string RandomFeedText(std::mt19937& rng) {
         " attr=\"v\"", " a='q'", "Tue, 01 Jun 2004 10:00:00 GMT", "2004-06-01T10:00:00Z", "<pubDate>",
         "</pubDate>", "<PUBDATE>", "<lastBuildDate>", "</lastBuildDate>", "<title mode=\"x\">", "<LINK",
         "<link href='u'/>", "<Item>", "</ITEM>", "<url>", "</url>", "<entry>", "</Entry>", "<![cdata[",
-        "</title >", "</title\n>", "<channel", "<rss version=\"2.0\">", "</rss>"};
+        "</title >", "</title\n>", "<channel", "<rss version=\"2.0\">", "</rss>", "<!--", "-->",
+        "<!-- <item>x</item> -->", "<!-- </channel> -->", "<!-- <pubDate>x</pubDate> -->"};
     static const std::vector<std::string> kNames = {
         "rss", "channel", "title", "link", "description", "pubDate", "lastBuildDate", "item", "url",
         "guid", "source", "feed", "entry", "summary", "content", "name", "email", "image", "skipHours",
@@ -329,6 +429,7 @@ TEST(RepairDifferentialTest, LinearRepairMatchesPassesOnAWholeFeed) {
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 std::string NestedDates(int depth, const std::string& each) {
     std::string text = "<item>";

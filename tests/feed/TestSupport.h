@@ -24,6 +24,9 @@ constexpr const char* kHelsinki = "EET-2EEST,M3.5.0/3,M10.5.0/4";  // +0200, +03
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";      // +0100, +0200 in summer
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";         // -0500, -0400 in summer
 constexpr const char* kIndia = "IST-5:30";                         // +0530
+// Local mean time, as zones had it before their first standard offset.
+constexpr const char* kMeanTimeEast = "LMT-5:53:28";  // +05:53:28
+constexpr const char* kMeanTimeWest = "LMT+0:17:30";  // -00:17:30
 
 // Sets TZ for the lifetime of the object and puts the previous value back.
 class ScopedTimeZone {

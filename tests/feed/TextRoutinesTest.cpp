@@ -11,9 +11,11 @@
 
 #include "TestSupport.h"
 #include "feed/text/Encoding.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 
@@ -33,14 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
     Text, EncodeNumericRefsTest,
     testing::ValuesIn(std::vector<TextCase>{
         {"LatinSmallEAcute", "Caf\xC3\xA9", "Caf&#233;"},
-        {"TabBecomesReference", "a\tb", "a&#9;b"},
+        {"TabStays", "a\tb", "a\tb"},
         {"CrLfStays", "a\r\nb", "a\r\nb"},
-        {"OtherLowControlsStay", "\x0E\x1F", "\x0E\x1F"},
-        {"NulVerticalTabFormFeedDel", std::string("\0\x0B\x0C\x7F", 4), "&#0;&#11;&#12;&#127;"},
-        {"EuroUsesCodePageByte", "\xE2\x82\xAC", "&#128;"},
-        {"CurlyQuotesUseCodePageBytes", "\xE2\x80\x9C" "x" "\xE2\x80\x9D", "&#147;x&#148;"},
+        {"OtherLowControlsDropped", "a\x0E\x1F" "b", "ab"},
+        {"NulVerticalTabFormFeedDroppedDelStays", std::string("\0\x0B\x0C\x7F", 4), "\x7F"},
+        {"EuroUsesCodePoint", "\xE2\x82\xAC", "&#8364;"},
+        {"CurlyQuotesUseCodePoints", "\xE2\x80\x9C" "x" "\xE2\x80\x9D", "&#8220;x&#8221;"},
         {"CharacterOutsideCodePageUsesCodePoint", "\xE6\xBC\xA2", "&#28450;"},
         {"EmojiUsesCodePoint", "\xF0\x9F\x98\x80", "&#128512;"},
+        {"C1ControlsDropped", "a\xC2\x80\xC2\x9F" "b", "ab"},
+        {"NonCharactersDropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab"},
         {"MarkupUntouched", "<a href='x'>&amp;</a>", "<a href='x'>&amp;</a>"},
     }),
     CaseName<TextCase>);
@@ -189,6 +193,30 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName<TextCase>);
 
+TEST(DecodeBase64Test, DecodesOrSaysItIsNoBase64) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"Markup", "PHA+SGVsbG88L3A+", "<p>Hello</p>"},
+        {"PaddedAndBrokenIntoLines", "Q2Fmw6kg\r\n4oCUIOKC\r\nrA==\r\n", "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"},
+        {"OnePadding", "YWI=", "ab"},
+        {"NoPaddingNeeded", "YWJj", "abc"},
+        {"PaddingLeftOut", "YWI", "ab"},
+        {"Empty", "", ""},
+        {"WordsAreNoBase64", "Hello world!", std::nullopt},
+        {"OneCharacterTooMany", "YWJjZ", std::nullopt},
+        {"TextAfterPadding", "YWI=YWI=", std::nullopt},
+        {"PaddingTooEarly", "Y===", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeBase64(c.text), c.bytes);
+    }
+}
+
 TEST(IndexOfTextTest, FindsWithoutRegardToCase) {
     const std::vector<std::string> list = {"title", "webMaster", "WEBMASTER"};
     EXPECT_EQ(IndexOfText("WEBMASTER", list), 1);
@@ -241,6 +269,31 @@ INSTANTIATE_TEST_SUITE_P(
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\xC3\xA9\xC3\xA9"},
         {"Utf16LittleEndianWithMark", std::string("\xFF\xFE<\0\xE9\0", 6), "<\xC3\xA9"},
         {"Utf16BigEndianSurrogatePair", std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), "\xF0\x9F\x98\x80"},
+        {"Utf32LittleEndianWithMark", std::string("\xFF\xFE\0\0<\0\0\0\xE9\0\0\0", 12), "<\xC3\xA9"},
+        {"Utf32BigEndianWithMark", std::string("\0\0\xFE\xFF\0\0\0<\0\x01\xF6\x00", 12), "<\xF0\x9F\x98\x80"},
+        {"Utf32WithoutMark", std::string("<\0\0\0?\0\0\0", 8), "<?"},
+        {"DeclaredIso8859_2", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\xB1\xE6",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\xC4\x85\xC4\x87"},
+        {"DeclaredIso8859_15EuroSign", "<?xml version='1.0' encoding='iso-8859-15'?>\xA4",
+         "<?xml version='1.0' encoding='iso-8859-15'?>\xE2\x82\xAC"},
+        {"DeclaredKoi8R", "<?xml version=\"1.0\" encoding=\"koi8-r\"?>\xF0\xD2\xC9\xD7\xC5\xD4",
+         "<?xml version=\"1.0\" encoding=\"koi8-r\"?>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"DeclaredWindows1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\xCF\xF0\xE8\xE2\xE5\xF2",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"DeclaredShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\x93\xFA\x96\x7B",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"DeclaredEucJp", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\xC6\xFC\xCB\xDC",
+         "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"DeclaredGb2312", "<?xml version=\"1.0\" encoding=\"gb2312\"?>\xD6\xD0\xCE\xC4",
+         "<?xml version=\"1.0\" encoding=\"gb2312\"?>\xE4\xB8\xAD\xE6\x96\x87"},
+        {"DeclaredBig5", "<?xml version=\"1.0\" encoding=\"Big5\"?>\xA4\xA4\xA4\xE5",
+         "<?xml version=\"1.0\" encoding=\"Big5\"?>\xE4\xB8\xAD\xE6\x96\x87"},
+        {"UndefinedSequenceBecomesReplacementCharacter", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>a\xFF" "b\x81",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"UnknownEncodingReadAsIfNoneWereNamed", "<?xml version=\"1.0\" encoding=\"x-no-such-set\"?>\xE9",
+         "<?xml version=\"1.0\" encoding=\"x-no-such-set\"?>\xC3\xA9"},
+        {"WideEncodingNamedInAsciiIsIgnored", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\xC3\xA9",
+         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\xC3\xA9"},
     }),
     CaseName<TextCase>);
 
@@ -249,6 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 // A text that makes every reference need a whole-text pass of its own still
 // decodes in about linear time, and the result is what the references say.

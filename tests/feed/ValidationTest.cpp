@@ -9,9 +9,11 @@
 
 #include "TestSupport.h"
 #include "feed/FeedModel.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 

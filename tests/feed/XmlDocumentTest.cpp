@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "../support/CaseNames.h"
 
 namespace feed {
 namespace {
+using test_support::operator<<;
 
 using test::CaseName;
 

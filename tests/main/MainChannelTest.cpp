@@ -13,9 +13,11 @@
 #include "MainWindowFixture.h"
 #include "feed/FeedModel.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using Member = std::string feed::TFeedChannel::*;
 

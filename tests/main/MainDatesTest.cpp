@@ -14,9 +14,16 @@
 #include "core/SmartDate.h"
 #include "feed/FeedModel.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
+
+// The pages' date panels print by name in the tests' listings.
+inline void PrintTo(TfrmMain::DateTarget target, std::ostream* os) {
+    *os << (target == TfrmMain::DateTarget::Feed ? "Feed" : "Item");
+}
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using Target = TfrmMain::DateTarget;
 

@@ -12,9 +12,11 @@
 #include "feed/LocalHttpServer.h"
 #include "ui/ImageOps.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using feed::test::CaseName;
 using feed::test::ReadAll;

@@ -11,9 +11,11 @@
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using Member = std::string feed::TFeedItem::*;
 
@@ -589,7 +591,7 @@ TEST_F(ItemsTest, CloneCopiesEveryFieldToTheTopAndSelectsIt) {
     EXPECT_TRUE(core::FeedChanged);
 }
 
-TEST_F(ItemsTest, MovingKeepsTheItemShownAndTheFeedUnchanged) {
+TEST_F(ItemsTest, MovingKeepsTheItemShownAndMarksTheFeedChanged) {
     Show({Item("A"), Item("B"), Item("C")});
     ClickLine(1);
     QTest::mouseClick(Find<QToolButton>("btnItemMoveUp"), Qt::LeftButton);
@@ -608,7 +610,7 @@ TEST_F(ItemsTest, MovingKeepsTheItemShownAndTheFeedUnchanged) {
     EXPECT_EQ(Lines(form->lstItems), (QStringList{"A", "C", "B"}));
     EXPECT_EQ(form->lstItems->currentRow(), 2);
     EXPECT_EQ(form->edtItemTitle->Text(), "B");
-    EXPECT_FALSE(core::FeedChanged);
+    EXPECT_TRUE(core::FeedChanged) << "the new order is saved too";
 }
 
 TEST_F(ItemsTest, ALargeFeedFillsTheListInOneGo) {

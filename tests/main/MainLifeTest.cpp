@@ -12,9 +12,11 @@
 #include "TfrmSplash.h"
 #include "ui/SpellChecker.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using feed::test::ReadAll;
 
@@ -228,6 +230,7 @@ TEST_F(StartupTest, AboutBoxClosesOnAClickOnItsPicture) {
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 // A program folder whose settings name the test dictionary shipped in its Dictionaries folder.
 class SpellingWindowTest : public MainWindowTest {
@@ -256,6 +259,7 @@ TEST_F(SpellingWindowTest, TitlesAndDescriptionsAreCheckedWithTheChosenDictionar
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 TEST_F(MainWindowTest, ActivationGivesTheListTheFocusOnlyWhenNothingHasIt) {
     ShowWindow();
@@ -276,6 +280,7 @@ TEST_F(MainWindowTest, ActivationGivesTheListTheFocusOnlyWhenNothingHasIt) {
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 TEST_F(MainWindowTest, EveryTextFieldSharesTheFieldBehaviour) {
     int fields = 0;

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <filesystem>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "feed/FeedModel.h"
@@ -12,9 +13,11 @@
 #include "ui/TextField.h"
 
 #include "SourceEditor.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 namespace fs = std::filesystem;
 using feed::test::ReadAll;
@@ -340,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "before opening another feed?", TMsgResult::No, true, false},
         PromptCase{"NewNo", &TfrmMain::NewFeed, "Changes have been made to this feed. Do you want to save them "
                    "before creating a new one?", TMsgResult::No, true, false},
-        PromptCase{"DownloadNoKeepsNothingChanged", &TfrmMain::DownloadFeed, "Changes have been made to this "
-                   "feed. Do you want to save them before opening another feed?", TMsgResult::No, false, false},
+        PromptCase{"DownloadNoThenCancelKeepsTheChange", &TfrmMain::DownloadFeed, "Changes have been made to "
+                   "this feed. Do you want to save them before opening another feed?", TMsgResult::No, false, true},
         PromptCase{"WizardCancel", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you want to save "
                    "them before running the feed creation wizard?", TMsgResult::Cancel, false, false},
         PromptCase{"WizardNoKeepsTheChange", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you "
@@ -421,8 +424,9 @@ TEST_F(LifecycleTest, SelectingAMissingFileOffersToRemoveIt) {
     EXPECT_EQ(Shown(), (QStringList{"The file could not be opened. Would you like to remove this feed from the list?",
                                     "Are you sure you want to remove this feed from your list?"}));
     EXPECT_EQ(Lines(), (QStringList{"a.xml", "c.xml"}));
-    EXPECT_EQ(Title(), "C");
-    EXPECT_EQ(form->lstFeeds->currentRow(), 1);
+    EXPECT_EQ(Title(), "A") << "the open feed stays open";
+    EXPECT_EQ(form->lstFeeds->currentRow(), 0);
+    EXPECT_EQ(core::CurrentFeedIndex, 0);
 }
 
 TEST_F(LifecycleTest, SelectingAMissingFileAndKeepingItReopensTheOpenFeed) {
@@ -753,6 +757,104 @@ TEST_F(DownloadTest, AFailedDownloadAsksForTheAddressAgain) {
     EXPECT_EQ(window->dlgInput->shown[1].Default, Url("/status/404"));
     EXPECT_EQ(Title(), "A");
     EXPECT_FALSE(core::FeedChanged);
+}
+
+// No to the save prompt, then a command that does not replace the feed: the
+// edit stays, marked, and the next command asks again.
+struct KeepCase {
+    const char* name;
+    std::function<void(TfrmMain&, const std::string& folder, const QString& notFound)> command;
+    QStringList shown;  // after the save prompt
+};
+
+class KeepEditTest : public DownloadTest, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepEditTest, NoThenNoNewFeedKeepsTheEditAndItsMark) {
+    const KeepCase& c = GetParam();
+    StartWith({{"a.xml", FeedXml("A")}, {"b.xml", FeedXml("B")}, {"gone.xml", ""}});
+    ShowWindow();
+    form->edtFeedTitle->setFocus();
+    form->edtFeedTitle->selectAll();
+    QTest::keyClicks(form->edtFeedTitle, "A edited");
+    form->lstFeeds->setFocus();
+    ASSERT_TRUE(core::FeedChanged);
+
+    window->dlgMessage->QueueAnswer(TMsgResult::No);
+    c.command(*window, folder.Path().string(), Url("/status/404"));
+    QStringList expected{SwitchPrompt()};
+    expected << c.shown;
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(Title(), "A edited");
+    EXPECT_EQ(form->edtFeedTitle->Text(), "A edited");
+    EXPECT_EQ(form->lstFeeds->currentRow(), 0);
+    EXPECT_EQ(core::CurrentFeedIndex, 0);
+    EXPECT_TRUE(core::FeedChanged);
+
+    window->dlgMessage->QueueAnswer(TMsgResult::Cancel);
+    ClickLine(1);
+    EXPECT_EQ(Shown().size(), expected.size() + 1) << "the next feed asked for asks again";
+    EXPECT_EQ(Shown().back(), SwitchPrompt());
+    EXPECT_EQ(Title(), "A edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KeepEditTest,
+    testing::Values(
+        KeepCase{"OpenCancelled",
+                 [](TfrmMain& w, const std::string&, const QString&) {
+                     w.dlgOpen->QueueAnswer(QString());
+                     w.mnuFeedOpenClick();
+                 },
+                 {}},
+        KeepCase{"OpenFailed",
+                 [](TfrmMain& w, const std::string& folder, const QString&) {
+                     w.dlgOpen->QueueAnswer(QString::fromStdString(folder + "/nowhere.xml"));
+                     w.mnuFeedOpenClick();
+                 },
+                 {"The file could not be opened."}},
+        KeepCase{"DownloadCancelled",
+                 [](TfrmMain& w, const std::string&, const QString&) {
+                     w.dlgInput->QueueAnswer(std::nullopt);
+                     w.mnuFeedDownloadClick();
+                 },
+                 {}},
+        KeepCase{"DownloadFailedThenCancelled",
+                 [](TfrmMain& w, const std::string&, const QString& notFound) {
+                     w.dlgInput->QueueAnswer(notFound);
+                     w.dlgInput->QueueAnswer(std::nullopt);
+                     w.mnuFeedDownloadClick();
+                 },
+                 {"The file could not be downloaded."}},
+        KeepCase{"SelectionFailedAndKept",
+                 [](TfrmMain& w, const std::string&, const QString&) {
+                     w.dlgMessage->QueueAnswer(TMsgResult::No);  // keep the line
+                     w.Form()->lstFeeds->setCurrentRow(2);
+                 },
+                 {"The file could not be opened. Would you like to remove this feed from the list?"}},
+        KeepCase{"SelectionFailedAndRemoved",
+                 [](TfrmMain& w, const std::string&, const QString&) {
+                     w.dlgMessage->QueueAnswer(TMsgResult::Yes);  // remove the line
+                     w.dlgMessage->QueueAnswer(TMsgResult::Yes);  // sure
+                     w.Form()->lstFeeds->setCurrentRow(2);
+                 },
+                 {"The file could not be opened. Would you like to remove this feed from the list?",
+                  "Are you sure you want to remove this feed from your list?"}}),
+    feed::test::CaseName<KeepCase>);
+
+TEST_F(DownloadTest, YesAndACancelledSaveStopsTheCommand) {
+    StartWith({{"a.xml", FeedXml("A")}});
+    window->NewFeed();
+    core::CurrentFeed->Channel->Title = "Typed";
+    core::CurrentFeed->Channel->Description = "D";
+    core::CurrentFeed->Channel->Link = "L";
+    core::FeedChanged = true;
+    window->dlgMessage->QueueAnswer(TMsgResult::Yes);
+    window->dlgSave->QueueAnswer(QString());  // the untitled feed asks for a name; the user cancels
+    window->dlgInput->QueueAnswer(Url("/file/news.xml"));
+    window->DownloadFeed();
+    EXPECT_TRUE(window->dlgInput->shown.empty()) << "nothing is downloaded over the unsaved feed";
+    EXPECT_EQ(Title(), "Typed");
+    EXPECT_TRUE(core::FeedChanged);
 }
 
 TEST_F(DownloadTest, AnOldFormatIsAnnouncedAndSavedAsTheAddressDocument) {

@@ -23,9 +23,11 @@
 #include "feed/FeedModel.h"
 #include "ui/RtfDocument.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 using feed::test::ReadAll;
 using feed::test::WriteAll;
@@ -565,6 +567,7 @@ TEST_F(MainWindowTest, ListsAreFilledAtCreation) {
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 // Records the addresses the window opens instead of starting a browser.
 class UrlRecorder : public QObject {

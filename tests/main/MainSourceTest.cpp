@@ -15,9 +15,11 @@
 #include "TfrmSource.h"
 #include "feed/FeedModel.h"
 #include "ui_TfrmSource.h"
+#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {
+using test_support::operator<<;
 
 const std::string kFeed =
     "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
@@ -159,7 +161,7 @@ TEST_F(MainSourceTest, EditedTextLandsInTheFeedAndItsPages) {
     EXPECT_EQ(core::CurrentFeed->Channel->Items[0]->Description, "One & only");
     ASSERT_EQ(form->lstItems->count(), 2);
     EXPECT_EQ(form->lstItems->item(0)->text(), "Renamed item") << "the pages are filled from the new feed";
-    EXPECT_FALSE(core::FeedChanged);
+    EXPECT_TRUE(core::FeedChanged) << "the edit is saved or asked about";
     ExpectWindowRestored();
 }
 
@@ -302,7 +304,7 @@ TEST_P(FixSourceTest, SetsSourceSavedWhateverTheUserDid) {
     EXPECT_EQ(core::RawSourceText, raw);
     if (by == FixBy::EditedAndSaved) {
         EXPECT_EQ(core::SourceText,
-                  "<rss version=\"2.0\">\r\n    <channel>\r\n        <title>Broken</title></channel></rss> ");
+                  "<rss version=\"2.0\">\r\n    <channel>\r\n        <title>Broken</title></channel></rss>");
     } else {
         EXPECT_EQ(core::SourceText, raw) << "the text as it was read";
     }

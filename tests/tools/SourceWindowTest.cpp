@@ -14,9 +14,11 @@
 
 #include "SourceWindowFixture.h"
 #include "core/TextHelpers.h"
+#include "../support/CaseNames.h"
 
 namespace tools_test {
 namespace {
+using test_support::operator<<;
 
 using feed::test::ReadAll;
 

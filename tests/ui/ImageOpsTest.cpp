@@ -7,8 +7,10 @@
 #include "feed/FeedModel.h"
 #include "feed/TestSupport.h"
 #include "ui/ImageOps.h"
+#include "../support/CaseNames.h"
 
 namespace {
+using test_support::operator<<;
 
 using feed::test::CaseName;
 

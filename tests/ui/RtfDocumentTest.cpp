@@ -14,9 +14,11 @@
 #include <string>
 
 #include "core/TextHelpers.h"
+#include "../support/CaseNames.h"
 
 namespace ui {
 namespace {
+using test_support::operator<<;
 
 // One line per block; each fragment as "{attributes}text", the attributes
 // being b, i, u, s and the colour when one is set.

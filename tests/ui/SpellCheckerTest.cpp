@@ -28,8 +28,10 @@
 #include "core/ProgramSettings.h"
 #include "ui/SpellChecker.h"
 #include "ui/TextField.h"
+#include "../support/CaseNames.h"
 
 namespace {
+using test_support::operator<<;
 
 const QString kDataDir = QStringLiteral(QUORVANE_TEST_DIR "/ui/data/spell/");
 const QString kTestDictionary = kDataDir + QStringLiteral("test.dic");

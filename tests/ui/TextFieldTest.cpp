@@ -28,9 +28,11 @@
 #include "ui/EditPopup.h"
 #include "ui/TextField.h"
 #include "support/QtPrinters.h"
+#include "../support/CaseNames.h"
 
 
 namespace {
+using test_support::operator<<;
 
 // Counts the Enter key presses that reach the widget it watches.
 class EnterWatcher : public QObject {
@@ -253,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
          QString::fromUtf8("a\u2028b\u2029c"), "a b c"},
         {"DescriptionUnicodeSeparators", FieldMode::MultiLineHtmlBreaks, PasteBy::CtrlV, "", 0, 0,
          QString::fromUtf8("a\u2028b\u2029c"), "a<br>\r\nb<br>\r\nc"},
+        {"CharactersXmlForbidsLeftOut", FieldMode::SingleLine, PasteBy::CtrlV, "[]", 1, 0,
+         QString::fromUtf8("a\x01" "b\x0C" "c\x1F" "d\uFFFE" "e"), "[abcde]"},
     }),
     [](const auto& info) { return info.param.name; });
 

@@ -2,27 +2,43 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
+#include "feed/text/Encoding.h"
 #include "feed/text/TextRoutines.h"
 
 namespace feed {
 namespace {
 
-// Element text as the model stores it: trimmed, numeric references decoded.
+// Element text as the model stores it: trimmed, numeric references decoded,
+// and without the characters XML forbids (a reference can still spell one).
 std::string Clean(std::string_view raw) {
     const std::string_view t = TrimControls(raw);
-    if (t.find("&#") == std::string_view::npos) return std::string(t);
-    return DecodeNumericRefs(t);
+    if (t.find("&#") == std::string_view::npos) return DropXmlForbidden(std::string(t));
+    return DropXmlForbidden(DecodeNumericRefs(t));
 }
 
 // The element's text for the model. The document gives up its copy when the
 // text needs no change: a read happens once, and a large feed then is not held twice.
 std::string TextOf(XmlNode& node) {
     const std::string_view t = TrimControls(node.Value);
-    if (t.size() == node.Value.size() && t.find("&#") == std::string_view::npos) return std::move(node.Value);
+    if (t.size() == node.Value.size() && t.find("&#") == std::string_view::npos &&
+        FindXmlForbidden(t) == std::string_view::npos)
+        return std::move(node.Value);
     return Clean(node.Value);
+}
+
+// The text of an Atom content construct (title, tagline, copyright, info,
+// summary, content). With mode="base64" the text is decoded, when it is base64
+// and what it stands for is UTF-8 text; anything else stays as written.
+std::string ContentOf(XmlNode& node) {
+    if (SameText(TrimControls(node.AttributeByName("mode")), "base64")) {
+        std::optional<std::string> decoded = DecodeBase64(node.Value);
+        if (decoded && IsValidUtf8(*decoded)) return Clean(*decoded);
+    }
+    return TextOf(node);
 }
 
 std::string AttributeOf(const XmlNode& node, std::string_view name) {
@@ -103,6 +119,13 @@ std::string CanonicalRssVersion(std::string_view attribute) {
     return "Unknown";
 }
 
+// An Atom-style link ('<link rel="self" href="..."/>') inside an RSS feed: it
+// carries an address but no text, and must not wipe out the link text read
+// from the feed's own link element.
+bool IsHrefOnlyLink(const XmlNode& node) {
+    return node.HasAttribute("href") && TrimControls(node.Value).empty();
+}
+
 void ReadRssItem(XmlNode& node, TFeedItem& item) {
     for (XmlNode* child : node.Children) {
         switch (FieldOf(*child)) {
@@ -118,7 +141,9 @@ void ReadRssItem(XmlNode& node, TFeedItem& item) {
                 item.Guid = TextOf(*child);
                 item.GuidIsPermaLink = AttributeOf(*child, "isPermaLink");
                 break;
-            case Field::Link: item.Link = TextOf(*child); break;
+            case Field::Link:
+                if (!IsHrefOnlyLink(*child)) item.Link = TextOf(*child);
+                break;
             case Field::PubDate: item.PubDate = TextOf(*child); break;
             case Field::Source:
                 item.Source = TextOf(*child);
@@ -126,6 +151,20 @@ void ReadRssItem(XmlNode& node, TFeedItem& item) {
                 break;
             case Field::Title: item.Title = TextOf(*child); break;
             default: break;
+        }
+    }
+}
+
+// Both forms of textInput: the four attributes, and the four child elements
+// of RSS 2.0, whose text wins where an element is present.
+void ReadTextInput(XmlNode& node, TFeedChannel& channel) {
+    ReadAttributes(node, channel, kTextInputAttributes);
+    for (XmlNode* child : node.Children) {
+        if (!child->IsElement()) continue;
+        for (const auto& f : kTextInputAttributes) {
+            if (!SameText(child->Name, f.Name)) continue;
+            channel.*f.Member = TextOf(*child);
+            channel.TextInputAsElements = true;
         }
     }
 }
@@ -246,7 +285,9 @@ bool TFeed::ReadRss() {
                 case Field::Generator: ch.Generator = TextOf(n); break;
                 case Field::Language: ch.Language = TextOf(n); break;
                 case Field::LastBuildDate: ch.LastBuildDate = TextOf(n); break;
-                case Field::Link: ch.Link = TextOf(n); break;
+                case Field::Link:
+                    if (!IsHrefOnlyLink(n)) ch.Link = TextOf(n);
+                    break;
                 case Field::ManagingEditor: ch.ManagingEditor = TextOf(n); break;
                 case Field::PubDate: ch.PubDate = TextOf(n); break;
                 case Field::Rating: ch.Rating = TextOf(n); break;
@@ -254,19 +295,20 @@ bool TFeed::ReadRss() {
                     // Only elements count; comments and the like between them are no days.
                     for (const XmlNode* day : n.Children) {
                         if (!day->IsElement()) continue;
+                        const std::string_view name = TrimControls(day->Value);
                         int index = -1;
                         for (int d = 0; d < 7; ++d)
-                            if (SameText(day->Value, kDayNames[d])) index = d;
+                            if (SameText(name, kDayNames[d])) index = d;
                         ch.SetSkipDays(index, true);
                     }
                     break;
                 case Field::SkipHours:
                     for (const XmlNode* hour : n.Children) {
                         if (!hour->IsElement()) continue;
-                        ch.SetSkipHours(StrictInt(hour->Value), true);
+                        ch.SetSkipHours(StrictInt(std::string(TrimControls(hour->Value))), true);
                     }
                     break;
-                case Field::TextInput: ReadAttributes(n, ch, kTextInputAttributes); break;
+                case Field::TextInput: ReadTextInput(n, ch); break;
                 case Field::Title: ch.Title = TextOf(n); break;
                 case Field::Ttl: ch.Ttl = TextOf(n); break;
                 case Field::WebMaster: ch.WebMaster = TextOf(n); break;
@@ -300,15 +342,15 @@ bool TFeed::ReadAtom() {
         for (XmlNode* child : root->Children) {
             XmlNode& n = *child;
             switch (FieldOf(n)) {
-                case Field::Title: ch.Title = TextOf(n); break;
+                case Field::Title: ch.Title = ContentOf(n); break;
                 case Field::Link: ch.Link = AttributeOf(n, "href"); break;
                 case Field::Author:
                     if (XmlNode* email = EmailOf(n)) ch.ManagingEditor = TextOf(*email);
                     break;
-                case Field::Tagline: ch.Description = TextOf(n); break;
+                case Field::Tagline: ch.Description = ContentOf(n); break;
                 case Field::Generator: ch.Generator = TextOf(n); break;
-                case Field::Copyright: ch.Copyright = TextOf(n); break;
-                case Field::Info: ch.Docs = TextOf(n); break;
+                case Field::Copyright: ch.Copyright = ContentOf(n); break;
+                case Field::Info: ch.Docs = ContentOf(n); break;
                 case Field::Modified:
                     ch.LastBuildDate = Clean(AtomDateToRfc822(n.Value));
                     ch.PubDate = ch.LastBuildDate;
@@ -317,7 +359,7 @@ bool TFeed::ReadAtom() {
                     auto item = std::make_unique<TFeedItem>();
                     for (XmlNode* e : n.Children) {
                         switch (FieldOf(*e)) {
-                            case Field::Title: item->Title = TextOf(*e); break;
+                            case Field::Title: item->Title = ContentOf(*e); break;
                             case Field::Link: item->Link = AttributeOf(*e, "href"); break;
                             case Field::Author:
                                 if (XmlNode* email = EmailOf(*e)) item->Author = TextOf(*email);
@@ -326,12 +368,12 @@ bool TFeed::ReadAtom() {
                             case Field::Issued: item->PubDate = Clean(AtomDateToRfc822(e->Value)); break;
                             case Field::Summary: {
                                 // An empty summary does not wipe out content read before it.
-                                std::string summary = TextOf(*e);
+                                std::string summary = ContentOf(*e);
                                 if (!summary.empty() || item->Description.empty()) item->Description = std::move(summary);
                                 break;
                             }
                             case Field::Content:
-                                if (item->Description.empty()) item->Description = TextOf(*e);
+                                if (item->Description.empty()) item->Description = ContentOf(*e);
                                 break;
                             default: break;
                         }

@@ -116,11 +116,18 @@ std::string FormatWithOffset(const DateTime& local, long offsetSeconds) {
 }
 
 // The local text of an instant, with the offset in force at that instant.
+// An offset of whole minutes (local mean time before a zone's first standard
+// offset has seconds, +05:53:28 for one) is written with its seconds dropped
+// and the clock time moved along, so the text still names the same instant and
+// reading and writing it again gives the same text.
 std::string FormatInstant(long long instant) {
     const std::time_t t = static_cast<std::time_t>(instant);
     std::tm parts{};
     if (!localtime_r(&t, &parts))
         return FormatWithOffset(BreakDown(instant).Clock, 0);
+    const long wholeMinutes = parts.tm_gmtoff / 60 * 60;
+    if (wholeMinutes != parts.tm_gmtoff)
+        return FormatWithOffset(BreakDown(instant + wholeMinutes).Clock, wholeMinutes);
     const DateTime local{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
     return FormatWithOffset(local, parts.tm_gmtoff);
@@ -387,25 +394,55 @@ std::optional<InternetDate> ReadIsoDate(std::string_view text) {
     return result;
 }
 
+// The W3C profiles of ISO 8601 that Atom uses: 'YYYY', 'YYYY-MM', 'YYYY-MM-DD',
+// then a 'T' (any case) or blank, 'hh:mm', optional ':ss' with an optional
+// fraction, and an optional zone ('Z' in any case, '+hh:mm', '+hhmm' or '+hh').
+// Nothing unless the whole text has that shape and names a valid date.
+std::optional<InternetDate> ReadW3cDate(std::string_view text) {
+    Scanner in(Trim(text));
+    InternetDate result;
+    DateTime& d = result.Clock;
+    const std::optional<int> year = in.Digits(4);
+    if (!year)
+        return std::nullopt;
+    d = {*year, 1, 1, 0, 0, 0};
+    if (in.Take('-')) {
+        const std::optional<int> month = in.Digits(2);
+        if (!month)
+            return std::nullopt;
+        d.Month = *month;
+        if (in.Take('-')) {
+            const std::optional<int> day = in.Digits(2);
+            if (!day)
+                return std::nullopt;
+            d.Day = *day;
+            if (!in.AtEnd()) {
+                if (!in.Take('T') && !in.Take('t') && !in.SkipBlanks())
+                    return std::nullopt;
+                const std::size_t clockStart = in.Position();
+                if (!ReadClock(in, d))
+                    return std::nullopt;
+                // Two digits per field, as the profiles write them.
+                const std::string_view clock = Trim(text).substr(clockStart, in.Position() - clockStart);
+                if (clock.size() < 5 || clock[2] != ':' || (clock.size() > 5 && clock[5] != ':'))
+                    return std::nullopt;
+                in.SkipBlanks();
+                result.ZoneMinutes = ReadZone(in);
+                in.SkipBlanks();
+            }
+        }
+    }
+    if (!in.AtEnd() || !IsValid(d))
+        return std::nullopt;
+    return result;
+}
+
 // The text of a date that was read: a zone makes it an instant shown in local
 // time; without one the clock time stays as written.
 std::string FormatRead(const InternetDate& date) {
     if (date.ZoneMinutes)
         return FormatInstant(SerialSeconds(date.Clock) - static_cast<long long>(*date.ZoneMinutes) * 60);
     return FormatRfc822Date(date.Clock);
-}
-
-// A field of the Atom conversion: the characters at a fixed place, all digits.
-std::optional<int> FixedNumber(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size())
-        return std::nullopt;
-    int value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (!IsDigit(text[i]))
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
 }
 
 }  // namespace
@@ -452,7 +489,26 @@ long LocalOffsetAt(const DateTime& local) {
 
 std::string FormatRfc822Date(const DateTime& local) {
     const DateTime normal = BreakDown(SerialSeconds(local)).Clock;
-    return FormatWithOffset(normal, LocalOffsetAt(normal));
+    std::tm parts{};
+    parts.tm_year = normal.Year - 1900;
+    parts.tm_mon = normal.Month - 1;
+    parts.tm_mday = normal.Day;
+    parts.tm_hour = normal.Hour;
+    parts.tm_min = normal.Minute;
+    parts.tm_sec = normal.Second;
+    parts.tm_isdst = -1;
+    parts.tm_wday = -1;  // mktime sets it on success; -1 can be a valid result
+    const std::time_t instant = std::mktime(&parts);
+    if (parts.tm_wday < 0)
+        return FormatWithOffset(normal, CurrentOffset());
+    const DateTime placed{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    // A clock time the zone skips (the hour lost to summer time) names no
+    // instant: written with either offset it would read back as another clock
+    // time. The instant the C library places it at is written instead.
+    if (!(placed == normal))
+        return FormatInstant(static_cast<long long>(instant));
+    return FormatWithOffset(normal, parts.tm_gmtoff);
 }
 
 std::optional<InternetDate> ReadInternetDate(std::string_view text) {
@@ -484,6 +540,23 @@ std::optional<InternetDate> ReadInternetDate(std::string_view text) {
         if (!month || !TakeDateSeparator(in))
             return std::nullopt;
         day = ReadDayOfMonth(in);
+        // C's asctime puts the time before the year ('Sun Jan  4 16:29:06 2004'),
+        // and date(1) a zone between them; the year is then required.
+        const std::size_t afterDay = in.Position();
+        DateTime clock;
+        if (day && in.SkipBlanks() && ReadClock(in, clock)) {
+            in.SkipBlanks();
+            result.ZoneMinutes = ReadZone(in);
+            in.SkipBlanks();
+            const std::optional<int> year = in.Digits(4);
+            if (!year)
+                return std::nullopt;
+            d = {*year, *month, *day, clock.Hour, clock.Minute, clock.Second};
+            if (!IsValid(d))
+                return std::nullopt;
+            return result;
+        }
+        in.Reset(afterDay);
     }
     if (!day || !month || !TakeDateSeparator(in))
         return std::nullopt;
@@ -553,39 +626,11 @@ std::string NormalizeRfc822Date(std::string_view text) {
 }
 
 std::string AtomDateToRfc822(std::string_view text) {
-    const std::optional<int> year = FixedNumber(text, 0, 4);
-    const std::optional<int> month = FixedNumber(text, 5, 2);
-    const std::optional<int> day = FixedNumber(text, 8, 2);
-    if (!year || !month || !day)
-        return FormatRfc822Date(Now());
-    DateTime d{*year, *month, *day, 0, 0, 0};
-    int zoneMinutes = 0;
-
-    // 'hh:mm' ends at the sixteenth character, so a text of that length has a time.
-    if (text.size() >= 16) {
-        const std::optional<int> hour = FixedNumber(text, 11, 2);
-        const std::optional<int> minute = FixedNumber(text, 14, 2);
-        if (!hour || !minute)
-            return FormatRfc822Date(Now());
-        d.Hour = *hour;
-        d.Minute = *minute;
-        d.Second = FixedNumber(text, 17, 2).value_or(0);
-
-        // The zone follows the seconds and their fraction, if any.
-        Scanner in(text);
-        in.Reset(16);
-        if (in.Take(':')) {
-            int digits = 0;
-            in.Number(digits);
-            if (in.Take('.'))
-                in.Number(digits);
-        }
-        in.SkipBlanks();
-        zoneMinutes = ReadZone(in).value_or(0);
-    }
-    if (!IsValid(d))
-        return FormatRfc822Date(Now());
-    return FormatInstant(SerialSeconds(d) - static_cast<long long>(zoneMinutes) * 60);
+    if (const std::optional<InternetDate> date = ReadW3cDate(text))
+        return FormatRead(*date);
+    // Other forms are read as the date normaliser reads them; what it cannot
+    // read comes back as written, trimmed.
+    return NormalizeRfc822Date(text);
 }
 
 }  // namespace feed

@@ -37,7 +37,8 @@ DateTime LocalFromInstant(std::time_t instant);
 long LocalOffsetAt(const DateTime& local);
 
 // 'Wed, 9 Dec 2026 16:09:09 +0100': the day name and the offset are those in
-// force at that local date and time.
+// force at that local date and time. A clock time the zone skips is written as
+// the instant the C library places it at, so the text reads back unchanged.
 std::string FormatRfc822Date(const DateTime& local);
 
 // A date read from an internet (RFC 822 style) date text.
@@ -46,8 +47,9 @@ struct InternetDate {
     std::optional<int> ZoneMinutes;      // the zone's offset east of UTC, when one is written
 };
 
-// Reads 'Tue 01 Jun 2004 10:00:00 GMT'-style texts (commas already turned into
-// blanks by the caller if wanted); nothing when the text does not have that shape.
+// Reads 'Tue 01 Jun 2004 10:00:00 GMT'-style texts and asctime's 'Sun Jan  4
+// 16:29:06 2004' (commas already turned into blanks by the caller if wanted);
+// nothing when the text does not have that shape.
 std::optional<InternetDate> ReadInternetDate(std::string_view text);
 
 // Texts longer than this are never read as dates, so normalising stays cheap
@@ -59,9 +61,11 @@ inline constexpr size_t kLongestDateText = 1024;
 // is no date comes back trimmed of blanks and control characters; empty stays empty.
 std::string NormalizeRfc822Date(std::string_view text);
 
-// The RFC 822 local text of an Atom date ('2004-06-01T10:00:00Z'). Zone offsets
-// written in the text are honoured; a text without one is taken as UTC. A text
-// that is no date gives the current local time.
+// The RFC 822 local text of an Atom date: any W3C profile ('2004',
+// '2004-06-01', '2004-06-01T10:00:00.25Z', '2004-06-01t10:00+02:00') or any
+// form the normaliser reads (RFC 822, asctime). A date with a zone keeps its
+// instant; one without keeps its clock time. A text that is no date comes back
+// trimmed, never replaced by another date.
 std::string AtomDateToRfc822(std::string_view text);
 
 }  // namespace feed

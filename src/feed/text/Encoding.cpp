@@ -1,8 +1,12 @@
 #include "feed/text/Encoding.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace feed {
 namespace {
@@ -78,16 +82,83 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
+std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        const auto b = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k])); };
+        char32_t u = bigEndian ? (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3))
+                               : (b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0));
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+// The bytes in an encoding the C library's iconv knows, as UTF-8; nothing when
+// iconv does not know the name. A byte sequence the encoding does not define
+// becomes U+FFFD, and the decoding goes on after its first byte.
+std::optional<std::string> DecodeWithIconv(std::string_view bytes, const std::string& name) {
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    struct Closer {
+        iconv_t cd;
+        ~Closer() { iconv_close(cd); }
+    } closer{cd};
+    std::string out(bytes.size() + bytes.size() / 2 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    size_t written = 0;
+    auto room = [&](size_t wanted) {
+        if (out.size() - written < wanted) out.resize(std::max(out.size() * 2, written + wanted));
+    };
+    while (inLeft > 0) {
+        char* to = out.data() + written;
+        size_t toLeft = out.size() - written;
+        const size_t result = iconv(cd, &in, &inLeft, &to, &toLeft);
+        const int error = errno;
+        written = out.size() - toLeft;
+        if (result != static_cast<size_t>(-1)) break;
+        if (error == E2BIG) {
+            room(out.size() - written + 64);
+            continue;
+        }
+        // EILSEQ: a sequence the encoding does not define; EINVAL: one cut short by the end.
+        room(3);
+        std::memcpy(out.data() + written, "\xEF\xBF\xBD", 3);
+        written += 3;
+        if (error != EILSEQ) break;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    }
+    for (;;) {  // what a stateful decoder still holds
+        char* to = out.data() + written;
+        size_t toLeft = out.size() - written;
+        const size_t result = iconv(cd, nullptr, nullptr, &to, &toLeft);
+        const int error = errno;
+        written = out.size() - toLeft;
+        if (result == static_cast<size_t>(-1) && error == E2BIG) {
+            room(out.size() - written + 64);
+            continue;
+        }
+        break;
+    }
+    out.resize(written);
+    return out;
+}
+
 std::string LowerAscii(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
 
-enum class Declared { None, Utf8, Latin };
+enum class Declared { None, Utf8, Latin, Other };
 
-// The encoding named in an XML declaration at the start of the bytes.
-Declared DeclaredEncoding(std::string_view bytes) {
+// The encoding named in an XML declaration at the start of the bytes; for
+// Other, its name goes to `other`.
+Declared DeclaredEncoding(std::string_view bytes, std::string& other) {
     size_t start = 0;
     while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= 32) ++start;
     const std::string_view head = bytes.substr(start, 256);
@@ -106,12 +177,21 @@ Declared DeclaredEncoding(std::string_view bytes) {
     static const char* const kLatin[] = {
         "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
         "latin-1", "l1", "iso-ir-100", "cp819", "ibm819", "us-ascii", "ascii", "iso646-us",
-        "ansi_x3.4-1968", "iso-8859-15", "iso8859-15", "latin9", "latin-9"};
+        "ansi_x3.4-1968"};
     for (const char* n : kUtf8)
         if (name == n) return Declared::Utf8;
     for (const char* n : kLatin)
         if (name == n) return Declared::Latin;
-    return Declared::None;
+    if (name.empty() || name.size() > 40) return Declared::None;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.' && c != ':')
+            return Declared::None;
+    // A declaration readable as ASCII is not in a two- or four-byte encoding,
+    // whatever it says.
+    for (const char* wide : {"utf-16", "utf16", "utf-32", "utf32", "ucs-2", "ucs2", "ucs-4", "ucs4", "unicode"})
+        if (name.rfind(wide, 0) == 0) return Declared::None;
+    other = name;
+    return Declared::Other;
 }
 
 }  // namespace
@@ -192,14 +272,22 @@ int UnicodeToCp1252(char32_t cp) {
 std::string DecodeTextBytes(std::string bytes) {
     const std::string_view view(bytes);
     if (view.substr(0, 3) == "\xEF\xBB\xBF") return EnsureUtf8(bytes.erase(0, 3));
+    if (view.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return DecodeUtf32(view.substr(4), false);
+    if (view.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return DecodeUtf32(view.substr(4), true);
     if (view.substr(0, 2) == "\xFF\xFE") return DecodeUtf16(view.substr(2), false);
     if (view.substr(0, 2) == "\xFE\xFF") return DecodeUtf16(view.substr(2), true);
-    // UTF-16 without a mark still shows itself by the zero bytes around "<?".
+    // UTF-16 and UTF-32 without a mark still show themselves by the zero bytes around "<?".
+    if (view.substr(0, 8) == std::string_view("<\0\0\0?\0\0\0", 8)) return DecodeUtf32(view, false);
+    if (view.substr(0, 8) == std::string_view("\0\0\0<\0\0\0?", 8)) return DecodeUtf32(view, true);
     if (view.substr(0, 4) == std::string_view("<\0?\0", 4)) return DecodeUtf16(view, false);
     if (view.substr(0, 4) == std::string_view("\0<\0?", 4)) return DecodeUtf16(view, true);
-    switch (DeclaredEncoding(view)) {
+    std::string other;
+    switch (DeclaredEncoding(view, other)) {
         case Declared::Utf8: return EnsureUtf8(std::move(bytes));
         case Declared::Latin: return DecodeCp1252(view);
+        case Declared::Other:
+            if (std::optional<std::string> text = DecodeWithIconv(view, other)) return std::move(*text);
+            break;  // a name iconv does not know: read as if none were given
         case Declared::None: break;
     }
     if (IsValidUtf8(view)) return bytes;

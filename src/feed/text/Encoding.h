@@ -24,10 +24,12 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // The Windows-1252 byte of a character, or -1 when the code page has none.
 int UnicodeToCp1252(char32_t cp);
 
-// Bytes as text: a byte-order mark decides (UTF-8, UTF-16 LE/BE); else the
-// encoding named in the XML declaration (UTF-8, ISO-8859-1, Windows-1252,
-// US-ASCII and their aliases; the Latin ones read as Windows-1252); else UTF-8
-// when the bytes are valid UTF-8, else Windows-1252. The mark is dropped.
+// Bytes as text: a byte-order mark decides (UTF-8, UTF-16 and UTF-32, LE/BE);
+// else the encoding named in the XML declaration (ISO-8859-1 and US-ASCII read
+// as Windows-1252; any other name the C library's iconv knows, such as
+// ISO-8859-2, KOI8-R, Shift_JIS or Big5, through iconv, with U+FFFD for a byte
+// sequence the encoding does not define); else UTF-8 when the bytes are valid
+// UTF-8, else Windows-1252. The mark is dropped.
 std::string DecodeTextBytes(std::string bytes);
 
 // The text with every byte that is not part of valid UTF-8 replaced by its

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cctype>
 #include <optional>
 
 #include "feed/text/Encoding.h"
+#include "feed/text/Scan.h"
 
 #ifndef QUORVANE_FILE_VERSION
 #define QUORVANE_FILE_VERSION "1.0.2.0"
@@ -17,14 +19,6 @@ namespace {
 
 char LowerChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-void AppendRef(std::string& out, unsigned long value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += "&#";
-    out.append(digits, end);
-    out += ';';
 }
 
 // Characters that can take part in the spelling of a reference; a decoded
@@ -49,30 +43,72 @@ int IndexOfText(std::string_view text, const std::vector<std::string>& list) {
     return -1;
 }
 
+bool IsXmlForbidden(char32_t c) {
+    if (c < 0x20) return c != '\t' && c != '\n' && c != '\r';
+    return c == 0xFFFE || c == 0xFFFF;
+}
+
+size_t FindXmlForbidden(std::string_view text) {
+    // U+FFFE and U+FFFF are the only forbidden characters above ASCII; both start with 0xEF in UTF-8.
+    static constexpr char kLead[] = {'\xEF'};
+    const char* p = text.data();
+    const size_t n = text.size();
+    for (size_t i = FindControlOrAnyOf(p, 0, n, kLead); i < n; i = FindControlOrAnyOf(p, i + 1, n, kLead)) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x20) {
+            if (IsXmlForbidden(b)) return i;
+        } else if (n - i >= 3 && p[i + 1] == '\xBF' && (p[i + 2] == '\xBE' || p[i + 2] == '\xBF')) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string DropXmlForbidden(std::string text) {
+    size_t at = FindXmlForbidden(text);
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (at != std::string::npos) {
+        out.append(text, from, at - from);
+        from = at + (static_cast<unsigned char>(text[at]) < 0x20 ? 1 : 3);
+        const size_t next = FindXmlForbidden(std::string_view(text).substr(from));
+        at = next == std::string_view::npos ? std::string::npos : from + next;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+void AppendNumericRef(std::string& out, unsigned long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += "&#";
+    out.append(digits, end);
+    out += ';';
+}
+
 std::string EncodeNumericRefs(std::string_view text) {
-    static const auto kEncoded = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = b <= 9 || b == 11 || b == 12 || b >= 127;
-        return t;
-    }();
     std::string out;
     out.reserve(text.size() + 16);
     size_t from = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         const auto b = static_cast<unsigned char>(text[pos]);
-        if (!kEncoded[b]) {
+        if (b >= 0x20 && b < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (b < 0x80 && !IsXmlForbidden(b)) {
             ++pos;
             continue;
         }
         out.append(text, from, pos - from);
         if (b < 0x80) {
-            AppendRef(out, b);
-            ++pos;
+            ++pos;  // forbidden: dropped
         } else {
             const char32_t cp = NextCodePoint(text, pos);
-            const int cp1252 = UnicodeToCp1252(cp);
-            AppendRef(out, cp1252 >= 0 ? static_cast<unsigned long>(cp1252) : static_cast<unsigned long>(cp));
+            if (!IsXmlForbidden(cp) && !(cp >= 0x80 && cp < 0xA0)) AppendNumericRef(out, cp);
         }
         from = pos;
     }
@@ -230,6 +266,44 @@ std::string EscapeMarkup(std::string_view text) {
             case '\'': out += "&apos;"; break;
             default: out.push_back(text[i]); break;
         }
+    }
+    return out;
+}
+
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    uint32_t group = 0;
+    int count = 0;    // characters in the current group
+    int padding = 0;  // '=' seen; only more '=' and blanks may follow
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 32) continue;
+        int value;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        else if (c == '=' && count >= 2 && count + padding < 4) {
+            ++padding;
+            continue;
+        } else return std::nullopt;
+        if (padding) return std::nullopt;
+        group = group << 6 | static_cast<uint32_t>(value);
+        if (++count == 4) {
+            out.push_back(static_cast<char>(group >> 16));
+            out.push_back(static_cast<char>(group >> 8 & 0xFF));
+            out.push_back(static_cast<char>(group & 0xFF));
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count == 1 || (padding && count + padding != 4)) return std::nullopt;
+    if (count == 2) out.push_back(static_cast<char>(group >> 4));
+    if (count == 3) {
+        out.push_back(static_cast<char>(group >> 10));
+        out.push_back(static_cast<char>(group >> 2 & 0xFF));
     }
     return out;
 }

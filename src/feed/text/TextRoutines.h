@@ -23,10 +23,26 @@ int IndexOfText(std::string_view text, const std::vector<std::string>& list);
 // True when both texts are equal without regard to ASCII case.
 bool SameText(std::string_view a, std::string_view b);
 
-// Characters 0..9, 11, 12 and from 127 up become "&#n;": n is the
-// Windows-1252 byte where the code page has the character, else its code
-// point. Line feed, carriage return and the other characters stay.
+// True for the characters XML 1.0 allows nowhere in a document: U+0000 to
+// U+0008, U+000B, U+000C, U+000E to U+001F, U+FFFE and U+FFFF.
+bool IsXmlForbidden(char32_t c);
+
+// The position of the first character of the UTF-8 text that XML forbids, or
+// npos when there is none.
+size_t FindXmlForbidden(std::string_view text);
+
+// The text without the characters XML forbids; a text without any comes back
+// unchanged.
+std::string DropXmlForbidden(std::string text);
+
+// Every character outside ASCII becomes one reference "&#n;" with its Unicode
+// code point. Characters XML forbids are dropped, and so are the C1 controls
+// U+0080 to U+009F, since a reference 128..159 reads as a Windows-1252
+// character. Tab, line feed, carriage return and all other ASCII stay.
 std::string EncodeNumericRefs(std::string_view text);
+
+// Appends "&#n;" for a code point.
+void AppendNumericRef(std::string& out, unsigned long value);
 
 // Decodes "&#n;" and "&#xh;" references of five to eight characters, and longer
 // ones that name a character above 255. 128..159 are Windows-1252 bytes; a value
@@ -50,6 +66,10 @@ std::string EscapeMarkup(std::string_view text);
 // `amp`, counted in the text as it reads once "<" and ">" are spelled out
 // ("&lt;", "&gt;"): such an ampersand starts an entity and is not escaped.
 bool AmpersandStartsEntity(std::string_view text, size_t amp);
+
+// The bytes a base64 text stands for (blanks and line ends between its
+// characters ignored, padding optional), or nothing when it is not base64.
+std::optional<std::string> DecodeBase64(std::string_view text);
 
 // A Boolean written as text: a decimal number (0 false, any other true) or
 // "True"/"False" in any letter case; anything else gives the fallback.

@@ -1,4 +1,6 @@
-// Writes the model as an RSS 2.0 document.
+// Writes the model as an RSS 2.0 document. Texts go into the document as the
+// model holds them; the document's writer spells every character outside
+// ASCII as one character reference.
 
 #include <exception>
 
@@ -14,13 +16,13 @@ public:
     explicit Builder(XmlDocument& doc) : doc_(doc) {}
 
     XmlNode* Element(XmlNode* parent, const char* name, const std::string& text) {
-        return doc_.AddElement(parent, name, EncodeNumericRefs(text));
+        return doc_.AddElement(parent, name, text);
     }
     void ElementIf(XmlNode* parent, const char* name, const std::string& text) {
         if (!text.empty()) Element(parent, name, text);
     }
     static void Attribute(XmlNode* node, const char* name, const std::string& value) {
-        XmlDocument::AddAttribute(node, name, EncodeNumericRefs(value));
+        XmlDocument::AddAttribute(node, name, value);
     }
     // An element without text that carries all the fields as attributes.
     template <typename Owner, size_t N>
@@ -66,7 +68,14 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
         for (int h = 0; h < 24; ++h)
             if (ch.SkipHours(h)) b.Element(hours, "hour", std::to_string(h));
     }
-    if (AnyAttributeSet(ch, kTextInputAttributes)) b.Compound(channel, "textInput", ch, kTextInputAttributes);
+    if (AnyAttributeSet(ch, kTextInputAttributes)) {
+        if (ch.TextInputAsElements) {
+            XmlNode* textInput = b.Element(channel, "textInput", {});
+            for (const auto& f : kTextInputAttributes) b.Element(textInput, f.Name, ch.*f.Member);
+        } else {
+            b.Compound(channel, "textInput", ch, kTextInputAttributes);
+        }
+    }
     b.ElementIf(channel, "ttl", ch.Ttl);
     b.ElementIf(channel, "webMaster", ch.WebMaster);
     b.Element(channel, "generator", "Quorvane v1.0 (" + FileVersionText("FileVersion") + ")");

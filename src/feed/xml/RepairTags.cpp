@@ -2,14 +2,17 @@
 //   1      blanks right after "<" and before ">" of a tag go;
 //   2 to 6 known tags are marked as kept, pass by pass in the order of RepairPasses();
 //   7      every "</xml>" goes;
-//   8      CDATA brackets go, when the text has any;
+//   8      each CDATA section becomes its content, escaped, so the parser
+//          hands that content on exactly as written;
 //   9, 10  all other markup is escaped and the kept tags become real tags again;
 //   11     the dates of pubDate and lastBuildDate are normalised.
-// Each step is one linear pass; together they give what one whole-text
-// replacement per name and step would give.
+// Comments stay comments: no step looks inside them, and they reach the parser
+// as written. Each step is one linear pass; together they give what one
+// whole-text replacement per name and step would give.
 
 #include "feed/xml/RepairTags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -49,20 +52,79 @@ std::vector<RepairPass> MakePasses() {
     return passes;
 }
 
+// A CDATA section or a comment that starts at a '<'.
+struct Section {
+    enum Kind { None, Cdata, Comment } What = None;
+    size_t End = 0;       // just after its last character; the end of the text for an unclosed CDATA section
+    bool Closed = false;  // false only for a CDATA section that the text never closes
+};
+
+// Finds the sections of one text, left to right. Each search remembers where
+// it found its match, so a text full of openings that are never closed still
+// costs one pass. A section that holds a kept-tag mark is none: it was not one
+// when the tags were marked, and only came about when "</xml>" went.
+class Sections {
+public:
+    explicit Sections(std::string_view text) : text_(text) {}
+
+    // The section that starts at text[pos] == '<'. An unclosed comment is none,
+    // so its "<" is markup like any other; an unclosed CDATA section runs to the end.
+    Section At(size_t pos) {
+        const std::string_view rest = text_.substr(pos);
+        Section found;
+        if (rest.size() >= 9 && SameText(rest.substr(0, 9), "<![CDATA[")) {
+            const size_t end = Find(cdataEnd_, pos + 9, [this](size_t from) { return text_.find("]]>", from); });
+            found = end == std::string_view::npos ? Section{Section::Cdata, text_.size(), false}
+                                                  : Section{Section::Cdata, end + 3, true};
+        } else if (rest.size() >= 4 && rest.substr(0, 4) == "<!--") {
+            const size_t end = Find(commentEnd_, pos + 4, [this](size_t from) { return text_.find("-->", from); });
+            if (end == std::string_view::npos) return {};
+            found = {Section::Comment, end + 3, true};
+        } else {
+            return {};
+        }
+        static constexpr char kMarks[] = {kOpen, kClose, '\0'};
+        const size_t mark = Find(marks_, pos, [this](size_t from) { return text_.find_first_of(kMarks, from); });
+        if (mark < found.End) return {};
+        return found;
+    }
+
+private:
+    // The first match at or after `From` is at `At` (npos: none).
+    struct Memo {
+        size_t From = std::string_view::npos;
+        size_t At = std::string_view::npos;
+    };
+
+    template <typename Search>
+    static size_t Find(Memo& memo, size_t from, Search search) {
+        if (memo.From != std::string_view::npos && from >= memo.From && from <= memo.At) return memo.At;
+        memo.From = from;
+        memo.At = search(from);
+        return memo.At;
+    }
+
+    std::string_view text_;
+    Memo cdataEnd_;
+    Memo commentEnd_;
+    Memo marks_;
+};
+
 // The first '<' or '>' at or after `from`, or the end of the text.
 size_t NextBracket(const std::string& text, size_t from) {
     static constexpr char kBrackets[] = {'<', '>'};
     return FindAnyOf(text.data(), from, text.size(), kBrackets);
 }
 
-// Step one: blanks right after "<" and right before ">" of a tag go; a CDATA
-// section and angle brackets that close no tag are left as written. Works in
-// place, since it only ever removes characters.
+// Step one: blanks right after "<" and right before ">" of a tag go; CDATA
+// sections, comments and angle brackets that close no tag are left as written.
+// Works in place, since it only ever removes characters.
 void DropTagBlanks(std::string& text) {
     char* p = text.data();
     const size_t n = text.size();
     size_t w = 0;  // write position; everything before it is final
     size_t r = 0;  // read position
+    Sections sections(text);  // looks only at what lies ahead of the read position
     auto keep = [&](size_t from, size_t to) {
         if (w != from) std::memmove(p + w, p + from, to - from);
         w += to - from;
@@ -72,11 +134,9 @@ void DropTagBlanks(std::string& text) {
         const size_t lt = hit ? static_cast<size_t>(static_cast<const char*>(hit) - p) : n;
         keep(r, lt);
         if (lt == n) break;
-        if (n - lt >= 9 && SameText(std::string_view(p + lt, 9), "<![CDATA[")) {
-            const size_t end = text.find("]]>", lt + 9);
-            const size_t stop = end == std::string::npos ? n : end + 3;
-            keep(lt, stop);
-            r = stop;
+        if (const Section section = sections.At(lt); section.What != Section::None) {
+            keep(lt, section.End);
+            r = section.End;
             continue;
         }
         const size_t j = NextBracket(text, lt + 1);
@@ -154,16 +214,18 @@ struct Candidate {
 // Steps two to six: decides which brackets belong to kept tags, in the order
 // of the passes, and marks them in place.
 void MarkKnownTags(std::string& text) {
-    // Markup inside a CDATA section is text: its brackets take no part.
+    // Markup inside a CDATA section or a comment is no markup: only the
+    // brackets around it take part.
     std::vector<uint32_t> brackets;
+    Sections sections(text);
     for (size_t i = NextBracket(text, 0); i < text.size(); i = NextBracket(text, i + 1)) {
         brackets.push_back(static_cast<uint32_t>(i));
-        if (text[i] == '<' && text.size() - i >= 9 && SameText(std::string_view(text).substr(i, 9), "<![CDATA[")) {
-            const size_t end = text.find("]]>", i + 9);
-            if (end == std::string::npos) break;
-            brackets.push_back(static_cast<uint32_t>(end + 2));
-            i = end + 2;
-        }
+        if (text[i] != '<') continue;
+        const Section section = sections.At(i);
+        if (section.What == Section::None) continue;
+        if (!section.Closed) break;
+        brackets.push_back(static_cast<uint32_t>(section.End - 1));
+        i = section.End - 1;
     }
     const size_t m = brackets.size();
     const NameTable& names = Names();
@@ -233,52 +295,102 @@ void MarkKnownTags(std::string& text) {
     }
 }
 
-// Removes every occurrence of `pattern` (ASCII, any case) in one pass.
-void RemoveAll(std::string& text, std::string_view pattern, bool anyCase) {
-    const char first = pattern[0];
-    std::string out;
-    size_t from = 0;
-    size_t i = 0;
-    bool changed = false;
-    while (true) {
-        const size_t at = text.find(first, i);
-        if (at == std::string::npos) break;
-        const std::string_view here = std::string_view(text).substr(at, pattern.size());
-        if (here.size() == pattern.size() && (anyCase ? SameText(here, pattern) : here == pattern)) {
-            if (!changed) {
-                out.reserve(text.size());
-                changed = true;
-            }
-            out.append(text, from, at - from);
-            from = i = at + pattern.size();
-        } else {
-            i = at + 1;
-        }
-    }
-    if (!changed) return;
-    out.append(text, from, std::string::npos);
-    text.swap(out);
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view pattern) {
     for (size_t at = text.find(pattern[0]); at != std::string_view::npos; at = text.find(pattern[0], at + 1))
         if (text.size() - at >= pattern.size() && SameText(text.substr(at, pattern.size()), pattern)) return true;
     return false;
 }
 
+// Step seven: every "</xml>" outside CDATA sections and comments goes.
+void RemoveXmlEndTags(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    Sections sections(text);
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt)) {
+        if (const Section section = sections.At(lt); section.What != Section::None) {
+            lt = section.End;
+            continue;
+        }
+        if (text.size() - lt >= 6 && SameText(std::string_view(text).substr(lt, 6), "</xml>")) {
+            out.append(text, from, lt - from);
+            from = lt + 6;
+            lt = from;
+            continue;
+        }
+        ++lt;
+    }
+    out.append(text, std::min(from, text.size()), std::string::npos);
+    text.swap(out);
+}
+
+// Step eight: each CDATA section becomes its content with "&", "<" and ">"
+// escaped; a section never closed loses only its opening. Comments are passed
+// over, so a CDATA opening inside one stays as written.
+void ReplaceCdataSections(std::string& text) {
+    if (!ContainsNoCase(text, "<![cdata[")) return;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t from = 0;
+    Sections sections(text);
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt)) {
+        const Section section = sections.At(lt);
+        if (section.What == Section::None) {
+            ++lt;
+            continue;
+        }
+        if (section.What == Section::Cdata) {
+            out.append(text, from, lt - from);
+            const size_t contentEnd = section.Closed ? section.End - 3 : section.End;
+            if (!section.Closed) {
+                out.append(text, lt + 9, std::string::npos);
+            } else {
+                for (size_t i = lt + 9; i < contentEnd; ++i) {
+                    switch (text[i]) {
+                        case '&': out += "&amp;"; break;
+                        case '<': out += "&lt;"; break;
+                        case '>': out += "&gt;"; break;
+                        default: out.push_back(text[i]); break;
+                    }
+                }
+            }
+            from = section.End;
+        }
+        lt = section.End;
+    }
+    out.append(text, std::min(from, text.size()), std::string::npos);
+    text.swap(out);
+}
+
+// Stands in for a comment from step nine until the end of the repair, so the
+// date step cannot look inside it. The kept-tag marker is free again by then.
+constexpr char kComment = kOpen;
+
 // Steps nine and ten: escape what is left of markup and turn the kept tags
-// back into real ones. Inside a kept tag, quotes stay as written.
-std::string EscapeRemaining(std::string_view text) {
+// back into real ones. Inside a kept tag, quotes stay as written. Each comment
+// goes to `comments` and leaves a kComment in its place.
+std::string EscapeRemaining(std::string_view text, std::vector<std::string_view>& comments) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     bool inTag = false;
     size_t from = 0;
     const size_t n = text.size();
     static constexpr char kSet[] = {'<', '>', '&', '\'', kOpen, kClose};
+    Sections sections(text);
     for (size_t i = FindAnyOf(text.data(), 0, n, kSet); i < n; i = FindAnyOf(text.data(), i + 1, n, kSet)) {
         const char* rep;
         switch (text[i]) {
-            case '<': rep = "&lt;"; break;
+            case '<':
+                if (const Section section = sections.At(i); section.What == Section::Comment) {
+                    out.append(text, from, i - from);
+                    out.push_back(kComment);
+                    comments.push_back(text.substr(i, section.End - i));
+                    from = section.End;
+                    i = section.End - 1;
+                    continue;
+                }
+                rep = "&lt;";
+                break;
             case '>': rep = "&gt;"; break;
             case '&':
                 if (AmpersandStartsEntity(text, i)) continue;
@@ -329,7 +441,7 @@ std::string NormalizeDates(std::string text, std::string_view open, std::string_
         for (;;) {
             std::string normal;
             std::string_view rewritten;
-            if (TrimControls(region).size() > kLongestDateText) {
+            if (TrimControls(region).size() > kLongestDateText || region.find(kComment) != std::string_view::npos) {
                 rewritten = TrimControls(region);
             } else {
                 normal = NormalizeRfc822Date(region);
@@ -399,7 +511,8 @@ std::string NormalizeAllDates(std::string text) {
             }
             if (q - start > 3) {
                 const std::string_view date(p + start, q - start);
-                std::string normal = NormalizeRfc822Date(date);
+                std::string normal = date.find(kComment) == std::string_view::npos ? NormalizeRfc822Date(date)
+                                                                                   : std::string(TrimControls(date));
                 if (normal != date) {
                     growth += static_cast<long long>(normal.size()) - static_cast<long long>(date.size());
                     changes.push_back({start, q, std::move(normal)});
@@ -432,14 +545,25 @@ const std::vector<RepairPass>& RepairPasses() {
 std::string RepairTags(std::string text) {
     DropTagBlanks(text);
     MarkKnownTags(text);
-    if (ContainsNoCase(text, "</xml>")) RemoveAll(text, "</xml>", true);
-    if (ContainsNoCase(text, "<![cdata[")) {
-        RemoveAll(text, "<![CDATA[", true);
-        RemoveAll(text, "]]>", false);
+    if (ContainsNoCase(text, "</xml>")) RemoveXmlEndTags(text);
+    ReplaceCdataSections(text);
+    std::vector<std::string_view> comments;
+    std::string escaped = EscapeRemaining(text, comments);
+    if (comments.empty()) std::string().swap(text);  // the marked text is no longer needed: give its memory back
+    escaped = NormalizeAllDates(std::move(escaped));
+    if (comments.empty()) return escaped;
+    // The comments go back in, as they were written.
+    std::string out;
+    out.reserve(escaped.size() + text.size() / 8);
+    size_t from = 0;
+    size_t k = 0;
+    for (size_t at = escaped.find(kComment); at != std::string::npos; at = escaped.find(kComment, at + 1)) {
+        out.append(escaped, from, at - from);
+        out.append(comments[k++]);
+        from = at + 1;
     }
-    std::string escaped = EscapeRemaining(text);
-    std::string().swap(text);  // the marked text is no longer needed: give its memory back
-    return NormalizeAllDates(std::move(escaped));
+    out.append(escaped, from, std::string::npos);
+    return out;
 }
 
 }  // namespace feed

@@ -23,8 +23,9 @@ const std::vector<RepairPass>& RepairPasses();
 // (followed by a blank, a line end, "/" or ">"; "rdf" also by ":") and a ">"
 // closes it before any other "<"; its attributes stay as written. End tags of
 // known names are kept. Blanks next to the angle brackets of tags are dropped.
-// Everything else that looks like markup is escaped; "</xml>" is dropped, and
-// so are CDATA brackets when the text has any. Work is linear in the text.
+// Everything else that looks like markup is escaped; "</xml>" is dropped; a
+// CDATA section becomes its content, escaped, so it is read exactly as written;
+// comments stay as written. Work is linear in the text.
 std::string RepairTags(std::string text);
 
 }  // namespace feed

@@ -270,17 +270,21 @@ std::string PositionText(std::string_view text, size_t offset) {
     return "Line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-void WriteStartTag(std::string& out, const XmlNode& node) {
+void WriteStartTag(std::string& out, const XmlNode& node, bool asciiOnly) {
     out.push_back('<');
     out += node.Name;
     for (const XmlAttribute& a : node.Attributes) {
         out.push_back(' ');
         out += a.Name;
         out += "=\"";
-        AppendEscaped(out, a.Value);
+        AppendEscaped(out, a.Value, {asciiOnly, true});
         out.push_back('"');
     }
     out.push_back('>');
+}
+
+bool IsUtf8Name(std::string_view encoding) {
+    return SameText(encoding, "utf-8") || SameText(encoding, "utf8");
 }
 
 bool HasElementChildren(const XmlNode& node) {
@@ -292,7 +296,8 @@ bool HasElementChildren(const XmlNode& node) {
 // Writes nodes into a buffer that is handed to the sink whenever it grows large.
 class Serializer {
 public:
-    Serializer(XmlLayout layout, const XmlSink& sink) : readable_(layout == XmlLayout::Readable), sink_(sink) {
+    Serializer(XmlLayout layout, bool asciiOnly, const XmlSink& sink)
+        : readable_(layout == XmlLayout::Readable), asciiOnly_(asciiOnly), sink_(sink) {
         out_.reserve(kChunk + 4096);
     }
     std::string& Out() { return out_; }
@@ -337,8 +342,8 @@ public:
 private:
     void Start(const XmlNode& node, size_t depth) {
         if (readable_) out_.append(depth * 2, ' ');
-        WriteStartTag(out_, node);
-        AppendEscaped(out_, node.Value);
+        WriteStartTag(out_, node, asciiOnly_);
+        AppendEscaped(out_, node.Value, {asciiOnly_, false});
     }
 
     void End(const XmlNode& node, size_t depth, bool afterChildren) {
@@ -354,6 +359,7 @@ private:
 
     static constexpr size_t kChunk = 1 << 20;
     bool readable_;
+    bool asciiOnly_;
     const XmlSink& sink_;
     std::string out_;
 };
@@ -389,24 +395,42 @@ const XmlNode* XmlNode::FindFirst(std::string_view name) const {
     return nullptr;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style) {
     static constexpr char kMarkup[] = {'&', '<', '>', '\'', '"'};
-    size_t from = 0;
+    const char* p = text.data();
     const size_t n = text.size();
-    for (size_t i = FindAnyOf(text.data(), 0, n, kMarkup); i < n; i = FindAnyOf(text.data(), i + 1, n, kMarkup)) {
-        const char* entity;
-        switch (text[i]) {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '\'': entity = "&apos;"; break;
-            default: entity = "&quot;"; break;
+    size_t from = 0;
+    size_t i = FindControlHighOrAnyOf(p, 0, n, kMarkup);
+    while (i < n) {
+        out.append(p + from, i - from);
+        const auto b = static_cast<unsigned char>(p[i]);
+        size_t next = i + 1;
+        switch (b) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            case '\t':
+            case '\n':
+            case '\r':
+                if (style.Attribute) AppendNumericRef(out, b);
+                else out.push_back(static_cast<char>(b));
+                break;
+            default:
+                if (b >= 0x80) {
+                    next = i;
+                    const char32_t cp = NextCodePoint(text, next);
+                    if (IsXmlForbidden(cp)) break;
+                    if (!style.AsciiOnly) out.append(p + i, next - i);
+                    else if (cp >= 0xA0) AppendNumericRef(out, cp);
+                }
+                break;  // the other controls XML forbids are dropped
         }
-        out.append(text.data() + from, i - from);
-        out += entity;
-        from = i + 1;
+        from = next;
+        i = FindControlHighOrAnyOf(p, from, n, kMarkup);
     }
-    out.append(text.data() + from, text.size() - from);
+    out.append(p + from, n - from);
 }
 
 XmlDocument::XmlDocument() = default;
@@ -459,7 +483,7 @@ bool XmlDocument::Parse(std::string_view text) {
 }
 
 void XmlDocument::Write(XmlLayout layout, const XmlSink& sink) const {
-    Serializer out(layout, sink);
+    Serializer out(layout, !IsUtf8Name(DeclarationEncoding), sink);
     out.Out() += "<?xml version=\"";
     out.Out() += DeclarationVersion;
     out.Out() += "\" encoding=\"";

@@ -73,7 +73,8 @@ public:
 
     // The whole document as text. Readable: CR LF between lines, two blanks per
     // depth. Compact: declaration, LF, then the tree on one line. Neither ends
-    // with a line break.
+    // with a line break. A document declared as UTF-8 keeps its characters; any
+    // other is written as pure ASCII, with references for the rest.
     std::string WriteToString(XmlLayout layout) const;
     // The same text handed to the sink in pieces of about a megabyte.
     void Write(XmlLayout layout, const XmlSink& sink) const;
@@ -89,7 +90,20 @@ private:
     XmlNode* root_ = nullptr;
 };
 
-// The document's escaping of a stored text: & < > ' " to their entities.
-void AppendEscaped(std::string& out, std::string_view text);
+// How a stored text is written.
+struct EscapeStyle {
+    // Every character outside ASCII as one reference "&#n;" with its code point
+    // (the C1 controls U+0080 to U+009F are dropped: a reference 128..159 reads
+    // as a Windows-1252 character); otherwise such characters are written as
+    // they are held (UTF-8).
+    bool AsciiOnly = true;
+    // An attribute value: tab, line feed and carriage return as references, so
+    // that a parser's blank normalisation of attribute values keeps them.
+    bool Attribute = false;
+};
+
+// The document's escaping of a stored text: & < > ' " to their entities;
+// characters XML forbids are dropped, so the output is always well-formed.
+void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style = {});
 
 }  // namespace feed
