@@ -1,6 +1,7 @@
 // The HTML description editor as the main window opens it, with its link and
 // symbol dialogs, driven through keys, clicks and the dialog seams.
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTableWidget>
@@ -147,6 +148,8 @@ struct PromptCase {
     TMsgResult answer;
     bool written;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosePromptTest : public HtmlEditorTest, public testing::WithParamInterface<PromptCase> {};
 
@@ -347,6 +350,19 @@ TEST_F(HtmlEditorTest, MenusAndToolbarInTheirOrderWithHints) {
     });
 }
 
+TEST_F(HtmlEditorTest, PasteArrivesAsPlainLinesAtTheCaret) {
+    Open("ab");
+    Edit([](TfrmHtmlEditor& editor) {
+        PlaceCaret(editor, 1);
+        QApplication::clipboard()->setText("x<BR>\r\ny\nz");
+        editor.mnuPasteClick();
+        EXPECT_EQ(editor.Editor()->toPlainText(), "ax\ny\nzb");
+        EXPECT_FALSE(editor.DescriptionChanged);  // the pop-up changes nothing by itself
+        editor.mnuFileSaveClick();
+    });
+    EXPECT_EQ(form->edtFeedDescription->Text(), "ax<br>\r\ny<br>\r\nzb");
+}
+
 TEST_F(HtmlEditorTest, RightPressShowsTheEditorsOwnPopup) {
     Open("text");
     Edit([](TfrmHtmlEditor& editor) {
@@ -405,6 +421,8 @@ struct OpenerCase {
     bool itemsPage;
     std::function<void(TfrmMain&, Ui::TfrmMain&)> open;
 };
+
+void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
 
 class EditorOpenerTest : public HtmlEditorTest, public testing::WithParamInterface<OpenerCase> {};
 

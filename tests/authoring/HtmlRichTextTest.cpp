@@ -39,6 +39,8 @@ struct ConversionCase {
     QString back;      // RichTextToHtml of the loaded document
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 QString Shown(const QTextDocument& doc) { return doc.toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|')); }
 
 const QString kAnchor = QStringLiteral("<a href=\"http://example.org/news\">News</a>");

@@ -331,6 +331,8 @@ struct SaveFirstCase {
     bool saves;
 };
 
+void PrintTo(const SaveFirstCase& c, std::ostream* os) { *os << c.name; }
+
 class WizardSaveFirstTest : public WizardTest, public testing::WithParamInterface<SaveFirstCase> {};
 
 TEST_P(WizardSaveFirstTest, ChangedFeedIsOfferedASave) {
