@@ -1,6 +1,8 @@
 #include "authoring/TfrmWizard.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,8 +22,15 @@
 class TWizardField : public TRichField {
 public:
     using TRichField::TRichField;
+    // The wizard's own edit pop-up, shown on a right press.
+    QMenu* Popup = nullptr;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (Popup) Popup->popup(event->globalPos());
+        event->accept();
+    }
+
     void insertFromMimeData(const QMimeData* source) override {
         if (!source || !source->hasText() || isReadOnly()) return;
         QString pasted = source->text();
@@ -231,6 +240,26 @@ TfrmWizard::TfrmWizard(QWidget* parent) : QDialog(parent) {
     redField->setFont(arial);
     layout->addWidget(redField);
     redField->installEventFilter(this);
+    // Its entries are always enabled; each acts on the field.
+    auto* popup = new QMenu(this);
+    popup->setObjectName("pumEdit");
+    auto entry = [this, popup](const char* name, const char* caption, auto action) {
+        QAction* a = popup->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, action] {
+            redField->setFocus();
+            action(redField);
+        });
+    };
+    entry("mnuUndo", "Undo", [](TRichField* f) { f->undo(); });
+    popup->addSeparator();
+    entry("mnuCut", "Cut", [](TRichField* f) { f->cut(); });
+    entry("mnuCopy", "Copy", [](TRichField* f) { f->copy(); });
+    entry("mnuPaste", "Paste", [](TRichField* f) { f->paste(); });
+    entry("mnuDelete", "Delete", [](TRichField* f) { f->textCursor().removeSelectedText(); });
+    popup->addSeparator();
+    entry("mnuSelectAll", "Select All", [](TRichField* f) { f->selectAll(); });
+    redField->Popup = popup;
     connect(redField, &TRichField::Exited, this, &TfrmWizard::TrimField);
 
     auto button = [this](const char* name, void (TfrmWizard::*slot)()) {

@@ -1,6 +1,8 @@
 // The feed creation wizard as the main window runs it: pages, buttons,
 // limits, the feed it builds, and the questions around it.
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -320,6 +322,29 @@ TEST_F(WizardTest, CancelAsksAndNoKeepsEverything) {
     Run([](TfrmWizard& w) {
         EXPECT_EQ(w.WizardPage, 0);
         EXPECT_TRUE(w.FeedTitle.isEmpty());
+        w.hide();
+    });
+}
+
+TEST_F(WizardTest, RightPressShowsTheWizardsPopupWithEverythingEnabled) {
+    Run([](TfrmWizard& w) {
+        Next(w);
+        QWidget* viewport = w.Field()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), viewport->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(viewport, &event);
+        auto* popup = w.findChild<QMenu*>("pumEdit");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+        QStringList entries;
+        for (QAction* a : popup->actions()) {
+            entries << (a->isSeparator() ? "-" : a->text());
+            EXPECT_TRUE(a->isEnabled());
+        }
+        EXPECT_EQ(entries, (QStringList{"Undo", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All"}));
+        popup->hide();
+        QApplication::clipboard()->setText("pasted\r\ntitle");
+        popup->findChild<QAction*>("mnuPaste")->trigger();
+        EXPECT_EQ(w.Field()->Text(), "pasted title");
         w.hide();
     });
 }
