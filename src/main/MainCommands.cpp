@@ -274,17 +274,6 @@ void TfrmMain::mnuViewMoveDownClick() {
     }
 }
 
-void TfrmMain::OpenHtmlEditor() {
-    QWidget* page = ui->pgcMain->currentWidget();
-    if (page == ui->tabFeeds) {
-        ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
-        ui->edtFeedDescription->setFocus();
-    } else if (page == ui->tabItems) {
-        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
-        ui->edtItemDescription->setFocus();
-    }
-}
-
 // --- Help menu --------------------------------------------------------------------
 
 void TfrmMain::mnuHelpContentsClick() {

@@ -13,6 +13,7 @@
 
 #include "ItemHistory.h"
 #include "TfrmMain.h"
+#include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -548,11 +549,10 @@ void TfrmMain::MoveFeedDown() {
     else if (core::CurrentFeedIndex == row + 1) core::CurrentFeedIndex = row;
 }
 
-// The feed creation wizard arrives with its own window; until then the
-// command asks to save and records that it was reached.
 void TfrmMain::RunWizard() {
     if (!SavePrompt(kPromptWizard)) return;
     Reached("RunWizard");
+    WizardWindow()->ShowModal();
 }
 
 // --- Saving ---------------------------------------------------------------------------

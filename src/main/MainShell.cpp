@@ -405,10 +405,10 @@ void TfrmMain::CreateStatusBar() {
 }
 
 void TfrmMain::BindTextFields() {
-    for (TRichField* description : {ui->edtFeedDescription, ui->edtItemDescription}) {
+    // Presses on the two descriptions reach the window through its
+    // application-wide filter; a filter of their own would see each press twice.
+    for (TRichField* description : {ui->edtFeedDescription, ui->edtItemDescription})
         description->SetMode(FieldMode::MultiLineHtmlBreaks);
-        description->viewport()->installEventFilter(this);
-    }
     for (auto* list : {ui->lstFeeds, ui->lstItems}) list->installEventFilter(this);
 }
 
@@ -601,6 +601,7 @@ void TfrmMain::FormActivate() {
         setEnabled(true);
         finishingSplash_ = false;
         activateWindow();
+        OfferWizardAtStart();
     }
     // A settings file that could not be read whole is reported once, when the window is first up.
     if (core::SettingsDamage.Damaged && !finishingSplash_) {

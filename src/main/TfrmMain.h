@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class QTimer;
 class QToolBar;
 class TEditPopup;
 class TSpellChecker;
+class TfrmHtmlEditor;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -68,7 +70,16 @@ public:
     void PrintFeed();
     // Opens the help page of a help context in the browser (the contents for 0).
     void ShowHelpTopic(int context);
+    // Edits the description of the page shown in the HTML editor (MainAuthoring.cpp).
     void OpenHtmlEditor();
+    // Plays the user in each HTML editor the window opens (tests).
+    std::function<void(TfrmHtmlEditor&)> HtmlEditorScript;
+    // The feed creation wizard, made on first use (MainAuthoring.cpp).
+    class TfrmWizard* WizardWindow();
+    // Replaces the open feed by a new one made of the wizard's answers.
+    void BuildWizardFeed(const struct TWizardFeed& answers);
+    // At the first start (one known feed, the sample or none saved) offers the wizard.
+    void OfferWizardAtStart();
     // The error box for an error that escaped an event handler.
     void ShowErrorMessage(const QString& message);
     // The activation work: the end of the splash, the focus to the page's list.

@@ -1,5 +1,7 @@
 // Saves a picture of every page of the main window (and the splash, the source
-// and the export window) for a look by eye: run under a real or virtual display, e.g.
+// and the export window, the HTML editor and its dialogs, the wizard's pages)
+// for a look by eye:
+// run under a real or virtual display, e.g.
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bin/quorvane-screenshots /tmp/shots [skin] [feed.xml]
 // The program folder is the one next to the executable; settings are not written.
 #include <QAbstractButton>
@@ -15,6 +17,10 @@
 #include "TfrmMain.h"
 #include "TfrmSource.h"
 #include "TfrmSplash.h"
+#include "authoring/TfrmHtmlEditor.h"
+#include "authoring/TfrmLinkInfo.h"
+#include "authoring/TfrmSymbols.h"
+#include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -131,6 +137,39 @@ int main(int argc, char** argv) {
         }
     };
     window.ExportWindow()->ShowModal();
+    // The HTML editor on a formatted description, with its link and symbol dialogs.
+    ui->pgcMain->setCurrentWidget(ui->tabFeeds);
+    ui->edtFeedDescription->SetText(
+        "Formatted <b>bold</b>, <i>italic</i>, <u>underlined</u>, <font color=\"#FF0000\">red</font>, "
+        "<font color=\"#00FF00\">green</font> and <font color=\"#0000FF\">blue</font> text,<br>\r\n"
+        "a&nbsp;non-breaking space, a <a href=\"http://example.org/\">link</a> and <p>hand-written</p> HTML.");
+    window.HtmlEditorScript = [&](TfrmHtmlEditor& editor) {
+        editor.resize(640, 420);
+        Save(&editor, out, skin.toLower() + "-html-editor");
+        editor.frmLinkInfo->ModalScript = [&](TfrmLinkInfo& link) { Save(&link, out, skin.toLower() + "-link-info"); };
+        editor.mnuInsertLinkClick();
+        editor.frmSymbols->ModalScript = [&](TfrmSymbols& symbols) { Save(&symbols, out, skin.toLower() + "-symbols"); };
+        editor.mnuInsertSymbolClick();
+    };
+    SetDialogsScripted(true);
+    window.OpenHtmlEditor();
+    // The feed creation wizard, one picture per page, the item pages with a counter.
+    window.WizardWindow()->ModalScript = [&](TfrmWizard& wizard) {
+        wizard.FeedTitle = "My feed";
+        wizard.FeedDescription = "About things";
+        wizard.FeedLink = "http://example.org/";
+        wizard.CurrentItem = 1;
+        wizard.LastItem = 2;
+        wizard.ItemTitles[1] = "Second item";
+        wizard.ItemDescriptions[1] = "What the second item says";
+        wizard.ItemLinks[1] = "http://example.org/2";
+        for (int page = 0; page <= 8; ++page) {
+            wizard.ShowPage(page);
+            Save(&wizard, out, skin.toLower() + QString("-wizard-%1").arg(page));
+        }
+        wizard.hide();
+    };
+    window.WizardWindow()->ShowModal();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }

@@ -1,0 +1,89 @@
+// The authoring aids as the main window opens them: the HTML description
+// editor and the feed creation wizard.
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include "TfrmMain.h"
+#include "authoring/TfrmHtmlEditor.h"
+#include "authoring/TfrmWizard.h"
+#include "core/Globals.h"
+#include "core/ProgramSettings.h"
+#include "feed/FeedModel.h"
+#include "ui/TextField.h"
+#include "ui_TfrmMain.h"
+
+// The channel's description on the feeds page, the selected item's on the
+// items page; nothing on the image page. Afterwards the field has the focus
+// on its "Required" page, where its exit handling takes the text into the feed.
+void TfrmMain::OpenHtmlEditor() {
+    QWidget* page = ui->pgcMain->currentWidget();
+    const bool channel = page == ui->tabFeeds;
+    if (!channel && page != ui->tabItems) return;
+    TRichField* field = channel ? ui->edtFeedDescription : ui->edtItemDescription;
+    {
+        TfrmHtmlEditor editor(field, channel, splLive, this);
+        editor.ModalScript = HtmlEditorScript;
+        editor.ShowModal();
+    }
+    if (channel) ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+    else ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+    field->setFocus();
+}
+
+// --- Feed creation wizard ---------------------------------------------------------
+
+TfrmWizard* TfrmMain::WizardWindow() {
+    if (auto* wizard = findChild<TfrmWizard*>("frmWizard", Qt::FindDirectChildrenOnly)) return wizard;
+    auto* wizard = new TfrmWizard(this);
+    wizard->Build = [this](const TWizardFeed& answers) { BuildWizardFeed(answers); };
+    wizard->SaveFeedAs = [this] { SaveFeed(true); };
+    return wizard;
+}
+
+namespace {
+
+std::string WithoutLineEnds(const QString& text) {
+    return QString(text).remove(QStringLiteral("\r\n")).toStdString();
+}
+
+std::string WithoutFinalLineEnd(const QString& text) {
+    return (text.endsWith(QStringLiteral("\r\n")) ? text.chopped(2) : text).toStdString();
+}
+
+}  // namespace
+
+void TfrmMain::BuildWizardFeed(const TWizardFeed& answers) {
+    RemoveUnsavedSelectedEntry();
+    MakeUntitledFeed();
+    feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
+    channel.Title = WithoutLineEnds(answers.Title);
+    channel.Description = WithoutFinalLineEnd(answers.Description);
+    channel.Link = WithoutLineEnds(answers.Link);
+    if (answers.ItemsByHand) {
+        InsertNewItem();
+    } else {
+        // Each new item goes to the top: the last one entered ends up first.
+        for (const TWizardFeed::Item& answer : answers.Items) {
+            InsertNewItem();
+            feed::TFeedItem& item = *core::CurrentFeed->Channel->Items[0];
+            item.Title = WithoutLineEnds(answer.Title);
+            item.Description = WithoutFinalLineEnd(answer.Description);
+            item.Link = WithoutLineEnds(answer.Link);
+        }
+    }
+    ShowChannel();
+    ShowItemList();
+    FillImagePage();
+    core::FeedChanged = true;
+}
+
+void TfrmMain::OfferWizardAtStart() {
+    const auto& feeds = core::Settings->Feeds;
+    if (feeds.size() != 1) return;
+    const QString file = QString::fromStdString(feeds[0]->LocalFile);
+    if (!file.isEmpty() && QFileInfo(file).fileName().compare("sample.xml", Qt::CaseInsensitive) != 0) return;
+    if (dlgMessage->Execute(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                            "Would you like to use Quorvane's Feed Creation Wizard to walk you through creating a "
+                            "new feed?") == TMsgResult::Yes)
+        WizardWindow()->ShowModal();
+}
