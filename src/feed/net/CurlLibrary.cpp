@@ -25,8 +25,7 @@ Api Load() {
                        Bind(library, "curl_easy_strerror", api.EasyStrerror) &&
                        Bind(library, "curl_slist_append", api.SlistAppend) &&
                        Bind(library, "curl_slist_free_all", api.SlistFreeAll);
-    // curl_global_init counts its calls, so the download client's own call
-    // and this one do not disturb each other.
+    // curl_global_init is not thread-safe; the static in Library() runs this once.
     api.Ready = bound && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return api;
 }

@@ -6,7 +6,7 @@
 
 namespace feed::curl {
 
-// The entry points the uploads use. Ready is false when the library could not
+// The entry points the downloads and uploads use. Ready is false when the library could not
 // be opened or initialised; the pointers are then unusable.
 struct Api {
     bool Ready = false;

@@ -1,8 +1,8 @@
 #include "feed/net/HttpClient.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
+#include "feed/net/CurlLibrary.h"
 #include "feed/text/TextRoutines.h"
 
 #include <cstddef>
@@ -21,41 +21,8 @@ constexpr long kMaxRedirects = 10;
 // libcurl is loaded when the first download starts, not when the program
 // starts: it brings some thirty libraries along, which a program that only
 // reads and writes files need not map.
-struct CurlApi {
-    bool Ready = false;
-    CURL* (*EasyInit)() = nullptr;
-    CURLcode (*EasySetopt)(CURL*, CURLoption, ...) = nullptr;
-    CURLcode (*EasyPerform)(CURL*) = nullptr;
-    CURLcode (*EasyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
-    void (*EasyCleanup)(CURL*) = nullptr;
-    const char* (*EasyStrerror)(CURLcode) = nullptr;
-};
-
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
-CurlApi LoadCurl() {
-    CurlApi api;
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return api;
-    CURLcode (*globalInit)(long) = nullptr;
-    const bool bound = Bind(library, "curl_global_init", globalInit) && Bind(library, "curl_easy_init", api.EasyInit) &&
-                       Bind(library, "curl_easy_setopt", api.EasySetopt) &&
-                       Bind(library, "curl_easy_perform", api.EasyPerform) &&
-                       Bind(library, "curl_easy_getinfo", api.EasyGetinfo) &&
-                       Bind(library, "curl_easy_cleanup", api.EasyCleanup) &&
-                       Bind(library, "curl_easy_strerror", api.EasyStrerror);
-    // curl_global_init is not thread-safe; the static below runs this once.
-    api.Ready = bound && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return api;
-}
-
-const CurlApi& Curl() {
-    static const CurlApi api = LoadCurl();
-    return api;
+const curl::Api& Curl() {
+    return curl::Library();
 }
 
 // The body as it arrives, decoded, with the most it may hold.
@@ -154,7 +121,7 @@ private:
     }
 
     HttpResult Fetch(const std::string& url, size_t maxBodyBytes, const HttpCancel& cancelled) const {
-        const CurlApi& api = Curl();
+        const curl::Api& api = Curl();
         if (!api.Ready) return Failure(0, "the HTTP library (libcurl) could not be loaded");
         std::unique_ptr<CURL, EasyHandleDeleter> handle(api.EasyInit());
         if (!handle)
