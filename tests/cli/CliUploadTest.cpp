@@ -106,7 +106,7 @@ TEST_P(CliUploadFailureTest, ExitsEightWithTheStageAndTheReason) {
     ScopedPassword password(c.password);
     std::string url = Url(server, c.path);
     if (std::string(c.path).empty()) {
-        url = "ftp://127.0.0.1:" + std::to_string(feed::test::UnusedLoopbackPort()) + "/news.xml";
+        url = "ftp://127.0.0.1:" + std::to_string(feed::test::ClosedLoopbackPort()) + "/news.xml";
     }
 
     const Outcome o = RunCli({"upload", source, url, "--verbose"});

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Server, FtpFailureTest, ::testing::ValuesIn(kFailureCas
 TEST(FtpUploadTest, RefusedPortFailsBeforeConnecting) {
     TFTPInfo info;
     info.Server = "127.0.0.1";
-    info.Port = std::to_string(test::UnusedLoopbackPort());
+    info.Port = std::to_string(test::ClosedLoopbackPort());
     info.Filename = "feed.xml";
     bool connected = false;
     info.OnConnected = [&](TFTPInfo&) { connected = true; };

@@ -3,20 +3,10 @@
 // life of the object, with a user whose home is a folder the test gives. See
 // the script for the faults it can play.
 
-#include <cerrno>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ServerProcess.h"
 
 namespace feed::test {
 
@@ -28,103 +18,21 @@ public:
     // Starts the server for kFtpUser / kFtpPassword with `home` as the user's
     // folder and the script's options; throws std::runtime_error when it does
     // not report its port in time.
-    explicit LocalFtpServer(const std::string& home, std::vector<std::string> options = {}) {
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-        const std::string script = std::string(QUORVANE_TEST_DIR) + "/feed/ftp_server.py";
-        std::vector<std::string> args = {"/usr/bin/python3", script, home, kFtpUser, kFtpPassword};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
+    explicit LocalFtpServer(const std::string& home, const std::vector<std::string>& options = {})
+        : process_(Arguments(home, options), "FTP server") {}
 
-        int toChild[2];
-        int fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        if (pipe2(fromChild, O_CLOEXEC) != 0) {
-            close(toChild[0]);
-            close(toChild[1]);
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (dup2(toChild[0], STDIN_FILENO) < 0 || dup2(fromChild[1], STDOUT_FILENO) < 0) _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        stdinOfServer_ = toChild[1];
-        stdoutOfServer_ = fromChild[0];
-        if (pid_ < 0) {
-            Stop();
-            throw std::runtime_error("fork failed");
-        }
-        port_ = ReadPort();
-        if (port_ <= 0) {
-            Stop();
-            throw std::runtime_error("the local FTP server did not start: " + script);
-        }
-    }
-
-    LocalFtpServer(const LocalFtpServer&) = delete;
-    LocalFtpServer& operator=(const LocalFtpServer&) = delete;
-    ~LocalFtpServer() { Stop(); }
-
-    int Port() const { return port_; }
-    std::string PortText() const { return std::to_string(port_); }
+    int Port() const { return process_.Port(); }
+    std::string PortText() const { return std::to_string(Port()); }
 
 private:
-    int ReadPort() const {
-        std::string line;
-        for (;;) {
-            pollfd pfd{stdoutOfServer_, POLLIN, 0};
-            const int ready = poll(&pfd, 1, 15000);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return 0;
-            char c;
-            const ssize_t got = read(stdoutOfServer_, &c, 1);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return 0;
-            if (c == '\n') break;
-            line.push_back(c);
-        }
-        return std::atoi(line.c_str());
+    static std::vector<std::string> Arguments(const std::string& home, const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"/usr/bin/python3", std::string(QUORVANE_TEST_DIR) + "/feed/ftp_server.py",
+                                         home, kFtpUser, kFtpPassword};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
     }
 
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            pid_ = -1;
-        }
-        if (stdinOfServer_ >= 0) close(stdinOfServer_);
-        if (stdoutOfServer_ >= 0) close(stdoutOfServer_);
-        stdinOfServer_ = -1;
-        stdoutOfServer_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int stdinOfServer_ = -1;
-    int stdoutOfServer_ = -1;
-    int port_ = 0;
+    ServerProcess process_;
 };
-
-// A loopback port that nothing listens on: bound to find a free one, then closed.
-inline int UnusedLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 }  // namespace feed::test

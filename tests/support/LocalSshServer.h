@@ -40,7 +40,7 @@ public:
         Run("ssh-keygen -q -t ed25519 -N '' -C test-host -f '" + HostKey() + "'");
         Run("ssh-keygen -q -t ed25519 -N '' -C test-client -f '" + ClientKey() + "'");
         Run("cp '" + ClientKey() + ".pub' '" + folder_ + "/authorized_keys'");
-        port_ = UnusedLoopbackPort();
+        port_ = ClosedLoopbackPort();
         std::ofstream config(folder_ + "/sshd_config");
         config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << HostKey() << "\nPidFile " << folder_
                << "/sshd.pid\nAuthorizedKeysFile " << folder_

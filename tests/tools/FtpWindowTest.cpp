@@ -205,7 +205,7 @@ TEST_P(FtpWindowFailureTest, ShowsTheStageReachedAndStaysUsable) {
     const FailureCase& c = GetParam();
     LocalFtpServer server(home.Path().string());
     window->show();
-    Fill(c.refusedPort ? std::to_string(feed::test::UnusedLoopbackPort()) : server.PortText(), c.password, c.path);
+    Fill(c.refusedPort ? std::to_string(feed::test::ClosedLoopbackPort()) : server.PortText(), c.password, c.path);
 
     Upload();
 
