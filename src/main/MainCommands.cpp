@@ -156,7 +156,7 @@ void TfrmMain::mnuFeedDownloadClick() {
 
 void TfrmMain::mnuFeedUploadClick() {
     SelectFeedPage();
-    UploadFeed();
+    Tools().UploadFeed();
 }
 
 void TfrmMain::mnuFeedPrintClick() {
@@ -207,7 +207,7 @@ void TfrmMain::mnuImageReDownloadClick() {
 
 void TfrmMain::mnuImageUploadClick() {
     SelectImagePage();
-    UploadImage();
+    Tools().UploadImage();
 }
 
 // --- Edit menu --------------------------------------------------------------------
@@ -225,16 +225,16 @@ void TfrmMain::mnuEditPasteClick() { SendKeyToFocus(Qt::Key_Insert, Qt::ShiftMod
 
 void TfrmMain::mnuEditSearchClick() {
     Commit();
-    ShowSearch();
+    Tools().ShowSearch();
 }
 
 // --- Tools and view menus -----------------------------------------------------------
 
-void TfrmMain::mnuEditHtmlClick() { OpenHtmlEditor(); }
+void TfrmMain::mnuEditHtmlClick() { Tools().OpenHtmlEditor(); }
 
 void TfrmMain::mnuToolsExportClick() {
     Commit();
-    ShowExport();
+    Tools().ShowExport();
 }
 
 void TfrmMain::mnuViewSkinClick() {
@@ -244,11 +244,11 @@ void TfrmMain::mnuViewSkinClick() {
 
 void TfrmMain::mnuViewPreferencesClick() {
     Commit();
-    ShowPreferences();
+    Tools().ShowPreferences();
 }
 
-void TfrmMain::mnuViewSourceClick() { ViewSource(); }
-void TfrmMain::mnuViewFtpLogClick() { ShowFtpLog(); }
+void TfrmMain::mnuViewSourceClick() { Tools().ViewSource(); }
+void TfrmMain::mnuViewFtpLogClick() { Tools().ShowFtpLog(); }
 
 // The moved line keeps the focus, so the arrow keys and Delete go on working on it.
 void TfrmMain::mnuViewMoveUpClick() {
@@ -372,14 +372,4 @@ void TfrmMain::PrintFeed() {
     ui::LoadRtfIntoDocument(PrintBuffer(), document);
     printer.setDocName(QString::fromStdString(core::CurrentFeed->Channel->Title));
     document.print(&printer);
-}
-
-// --- Commands of windows still to come ------------------------------------------------
-
-void TfrmMain::ShowSearch() {
-    dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Search is not available yet.");
-}
-
-void TfrmMain::ShowPreferences() {
-    dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Preferences are not available yet.");
 }

@@ -2,7 +2,9 @@
 // Every page and editor of the main window with its generated form, for the
 // code that reaches across pages (the shell and the pages themselves).
 
+#include "TStatusBar.h"
 #include "TfrmMain.h"
+#include "windows/TToolWindows.h"
 #include "channel/TChannelEditor.h"
 #include "dates/TDatePanel.h"
 #include "dates/TTimePicker.h"

@@ -191,19 +191,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     dlgPrint = new TPrintDialog(this);
     pumEdit = new TEditPopup(this);
 
-    tmrStatusGuage = new QTimer(this);
-    tmrStatusGuage->setObjectName("tmrStatusGuage");
-    tmrStatusGuage->setInterval(50);
-    connect(tmrStatusGuage, &QTimer::timeout, this, &TfrmMain::StatusGaugeTick);
-
     splLive = new TSpellChecker(this);
     splLive->setObjectName("splLive");
     for (TRichField* field : {Channel().Form().edtFeedTitle, Channel().Form().edtFeedDescription, ItemEditor().Form().edtItemTitle, ItemEditor().Form().edtItemDescription})
         splLive->Attach(field);
 
+    tools_ = new TToolWindows(*this);
     CreateMenus();
     CreateToolBars();
-    CreateStatusBar();
     BindTextFields();
 
     // Errors that escape a handler end in the error box; idle work keeps the status bar current.
@@ -211,7 +206,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
         app->SetErrorHandler([this](const QString& message) { ShowErrorMessage(message); });
     tmrIdle = new QTimer(this);
     tmrIdle->setInterval(250);
-    connect(tmrIdle, &QTimer::timeout, this, &TfrmMain::UpdateStatusBar);
+    connect(tmrIdle, &QTimer::timeout, StatusBar(), &TStatusBar::UpdateStatusBar);
     tmrIdle->start();
     feed::SetEventPump([] { QApplication::processEvents(); });
     qApp->installEventFilter(this);
@@ -242,6 +237,7 @@ TChannelEditor& TfrmMain::Channel() const { return *Feeds().Form().pgcFeed; }
 TItemsPage& TfrmMain::Items() const { return *ui->tabItems; }
 TItemEditor& TfrmMain::ItemEditor() const { return *Items().Form().pgcItem; }
 TImagePage& TfrmMain::Image() const { return *ui->tabImages; }
+TStatusBar* TfrmMain::StatusBar() const { return ui->sbrMain; }
 
 void TfrmMain::InitMainWindow() {
     if (frmSplash) frmSplash->ShowProgress("Loading 30%");
@@ -383,94 +379,12 @@ void TfrmMain::CreateToolBars() {
     }
 }
 
-void TfrmMain::CreateStatusBar() {
-    QStatusBar* bar = ui->sbrMain;
-    auto indicator = [bar](const char* name, const char* glyph, const char* hint) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(name);
-        label->setPixmap(Glyph(glyph).pixmap(16, 16));
-        label->setFixedWidth(21);
-        label->setAlignment(Qt::AlignCenter);
-        label->setToolTip(hint);
-        bar->addWidget(label);
-        return label;
-    };
-    pnlChanged = indicator("pnlChanged", "status-changed", "The feed has unsaved changes");
-    pnlUnChanged = indicator("pnlUnChanged", "status-unchanged", "No unsaved changes");
-    pnlChanged->hide();
-
-    gagStatus = new QProgressBar(bar);
-    gagStatus->setObjectName("gagStatus");
-    gagStatus->setRange(0, 100);
-    gagStatus->setTextVisible(true);
-    gagStatus->setMinimumWidth(255);
-    gagStatus->hide();
-    bar->addWidget(gagStatus, 1);
-
-    pnlFilename = new QLabel(bar);
-    pnlFilename->setObjectName("pnlFilename");
-    pnlFilename->setTextFormat(Qt::PlainText);
-    pnlFilename->setMinimumWidth(40);
-    bar->addWidget(pnlFilename, 1);
-
-    pnlDateTime = new QLabel(bar);
-    pnlDateTime->setObjectName("pnlDateTime");
-    bar->addPermanentWidget(pnlDateTime);
-}
-
 void TfrmMain::BindTextFields() {
     // Presses on the two descriptions reach the window through its
     // application-wide filter; a filter of their own would see each press twice.
     for (TRichField* description : {Channel().Form().edtFeedDescription, ItemEditor().Form().edtItemDescription})
         description->SetMode(FieldMode::MultiLineHtmlBreaks);
     for (auto* list : {Feeds().Form().lstFeeds, Items().Form().lstItems}) list->installEventFilter(this);
-}
-
-// --- Status bar and loading gauge -------------------------------------------------
-
-void TfrmMain::ShowFilename(const QString& name) { pnlFilename->setText(name); }
-
-void TfrmMain::UpdateStatusBar() {
-    if (pnlChanged->isVisibleTo(ui->sbrMain) != core::FeedChanged) {
-        pnlChanged->setVisible(core::FeedChanged);
-        pnlUnChanged->setVisible(!core::FeedChanged);
-    }
-    const feed::DateTime now = feed::Now();
-    const QDateTime stamp(QDate(now.Year, now.Month, now.Day), QTime(now.Hour, now.Minute, now.Second));
-    const QString time = QLocale::c().toString(stamp.time(), "h:mm ap");
-    pnlDateTime->setText(QLocale::system().toString(stamp.date(), QLocale::ShortFormat) + " " + time + " ");
-}
-
-void TfrmMain::ShowLoadProgress(feed::TFeed& feed) {
-    pnlFilename->hide();
-    gagStatus->setValue(0);
-    gagStatus->setFormat("Loading Feed");
-    LoadStage = 1;
-    gagStatus->show();
-
-    auto stage = [this](int value, const char* text, int stage) {
-        gagStatus->setFormat(text);
-        gagStatus->setValue(value);
-        LoadStage = stage;
-        QApplication::processEvents();
-    };
-    feed.OnLoaded = [stage](feed::TFeed&) { stage(20, "Verifying/Repairing", 2); };
-    feed.OnRepaired = [stage](feed::TFeed&) { stage(80, "Parsing Feed", 3); };
-    feed.OnParsed = [stage](feed::TFeed&) { stage(90, "Updating Fields", 4); };
-    tmrStatusGuage->start();
-}
-
-void TfrmMain::StatusGaugeTick() {
-    static constexpr int kCaps[] = {0, 20, 80, 90, 100};
-    const int cap = kCaps[std::clamp(LoadStage, 0, 4)];
-    if (gagStatus->value() < cap) gagStatus->setValue(std::min(cap, gagStatus->value() + 2));
-    QApplication::processEvents();
-}
-
-void TfrmMain::HideLoadProgress() {
-    tmrStatusGuage->stop();
-    pnlFilename->show();
-    gagStatus->hide();
 }
 
 // --- Keyboard -----------------------------------------------------------------------
@@ -586,7 +500,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
         placed_ = true;
         PlaceWindow();
     }
-    UpdateStatusBar();
+    StatusBar()->UpdateStatusBar();
     QMainWindow::showEvent(event);
 }
 
@@ -617,7 +531,7 @@ void TfrmMain::FormActivate() {
         setEnabled(true);
         finishingSplash_ = false;
         activateWindow();
-        OfferWizardAtStart();
+        Tools().OfferWizardAtStart();
     }
     // A settings file that could not be read whole is reported once, when the window is first up.
     if (core::SettingsDamage.Damaged && !finishingSplash_) {
@@ -647,5 +561,5 @@ void TfrmMain::edtFeedDescriptionMouseDown(QMouseEvent* event) {
     const int64_t now = MillisecondsIntoYear();
     const bool quickSecond = now - LastDescriptionPress < 300 && now >= LastDescriptionPress;
     LastDescriptionPress = now;
-    if (quickSecond) QTimer::singleShot(0, this, &TfrmMain::OpenHtmlEditor);
+    if (quickSecond) QTimer::singleShot(0, this, &TfrmMain::mnuEditHtmlClick);
 }

@@ -34,6 +34,8 @@ class TChannelEditor;
 class TItemsPage;
 class TItemEditor;
 class TImagePage;
+class TStatusBar;
+class TToolWindows;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -52,35 +54,19 @@ public:
     // Live spell checking of the titles and descriptions.
     TSpellChecker* splLive;
 
-    // Window-wide state: the stage of the load under way (0 none, 1 loading,
-    // 2 repairing, 3 parsing, 4 filling the pages) and the time of the last
-    // press in a description field (for its double click).
-    int LoadStage = 0;
+    // The time of the last press in a description field (for its double click).
     int64_t LastDescriptionPress = 0;
 
     // The focused field writes itself into the model before a command acts.
     void CommitField();
-    // The loading gauge around a load of `feed`.
-    void ShowLoadProgress(feed::TFeed& feed);
-    void HideLoadProgress();
-    // The idle work: the changed indicator and the date and time.
-    void UpdateStatusBar();
+    // Lets pending messages run, then CommitField: what every command does first.
+    void Commit();
     // Loads a skin file; false for an empty path, a missing file or a failure.
     bool ApplySkin(const QString& path);
     void SelectSkin();
     void PrintFeed();
     // Opens the help page of a help context in the browser (the contents for 0).
     void ShowHelpTopic(int context);
-    // Edits the description of the page shown in the HTML editor (MainAuthoring.cpp).
-    void OpenHtmlEditor();
-    // Plays the user in each HTML editor the window opens (tests).
-    std::function<void(TfrmHtmlEditor&)> HtmlEditorScript;
-    // The feed creation wizard, made on first use (MainAuthoring.cpp).
-    class TfrmWizard* WizardWindow();
-    // Replaces the open feed by a new one made of the wizard's answers.
-    void BuildWizardFeed(const struct TWizardFeed& answers);
-    // At the first start (one known feed, the sample or none saved) offers the wizard.
-    void OfferWizardAtStart();
     // The error box for an error that escaped an event handler.
     void ShowErrorMessage(const QString& message);
     // The activation work: the end of the splash, the focus to the page's list.
@@ -99,24 +85,12 @@ public:
     TItemsPage& Items() const;
     TItemEditor& ItemEditor() const;
     TImagePage& Image() const;
+    TStatusBar* StatusBar() const;
 
-    // --- XML source (MainSource.cpp) ---
-    void ViewSource();
-    // Shows a feed that failed to parse for fixing by hand, starting from `edited` when the
-    // user already worked on it, else from the text it was read from; SourceSaved is set afterwards.
-    void FixSource(feed::TFeed& failed, const std::string* edited = nullptr);
-    // The XML source window, created with this window as its owner on first use.
-    class TfrmSource* SourceWindow();
-    // The FTP upload window and its log window, created on first use (MainUpload.cpp).
-    class TfrmFtp* FtpWindow();
-    // The export window, created with this window as its owner on first use (MainExport.cpp).
-    class TfrmExport* ExportWindow();
-
-    // The open feed's file in the status bar.
-    void ShowFilename(const QString& name);
+    // The tool windows and the commands that open them.
+    TToolWindows& Tools() const { return *tools_; }
 
     Ui::TfrmMain* Form() const { return ui.get(); }
-    QTimer* StatusGaugeTimer() const { return tmrStatusGuage; }
 
 public slots:
     void mnuFeedWizardClick();
@@ -168,29 +142,18 @@ private:
     void InitMainWindow();
     void CreateMenus();
     void CreateToolBars();
-    void CreateStatusBar();
     void BindTextFields();
-    void HidePanels();
     void PlaceWindow();
     void StoreWindowPlace();
     bool FormKeyDown(QKeyEvent* event);
     bool ListKeyDown(QObject* list, QKeyEvent* event);
     void SendKeyToFocus(int key, Qt::KeyboardModifiers modifiers);
-    // Lets pending messages run, then CommitField: what every command does first.
-    void Commit();
     void SelectFeedPage();
     void SelectItemPage();
     void SelectImagePage();
-    void StatusGaugeTick();
     void edtFeedDescriptionMouseDown(QMouseEvent* event);
     void SetMoveEntries(bool visible, const QString& up, const QString& down);
 
-    void UploadFeed();
-    void UploadImage();
-    void ShowSearch();
-    void ShowExport();
-    void ShowPreferences();
-    void ShowFtpLog();
     // The window-wide Tab order across the pages and their editors.
     void SetTabOrder();
 
@@ -198,18 +161,8 @@ private:
     QToolBar* btbFeed = nullptr;
     QToolBar* btbItem = nullptr;
     QToolBar* btbImage = nullptr;
-    QLabel* pnlChanged = nullptr;
-    QLabel* pnlUnChanged = nullptr;
-    QProgressBar* gagStatus = nullptr;
-    QLabel* pnlFilename = nullptr;
-    QLabel* pnlDateTime = nullptr;
-    QTimer* tmrStatusGuage = nullptr;
     QTimer* tmrIdle = nullptr;
-    class TfrmFtp* frmFtp_ = nullptr;
-    class TfrmSource* frmSource_ = nullptr;
-    class TfrmExport* frmExport_ = nullptr;
-    // ViewSource is under way (its rendering and parsing let messages run).
-    bool viewingSource_ = false;
+    TToolWindows* tools_ = nullptr;
     bool placed_ = false;
     bool finishingSplash_ = false;
 };

@@ -11,30 +11,30 @@
 
 TEditPopup::TEditPopup(QWidget* window) : QObject(window) {
     setObjectName(QStringLiteral("TEditPopup"));
-    m_menu = new QMenu(window);
-    m_ownsMenu = window == nullptr;
-    m_menu->setObjectName(QStringLiteral("pumEdit"));
+    menu_ = new QMenu(window);
+    ownsMenu_ = window == nullptr;
+    menu_->setObjectName(QStringLiteral("pumEdit"));
 
     const auto addEntry = [this](const char* name, const QString& text, void (TEditPopup::*handler)()) {
-        QAction* action = m_menu->addAction(text);
+        QAction* action = menu_->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
     mnuUndo = addEntry("mnuUndo", QStringLiteral("Undo"), &TEditPopup::mnuUndoClick);
-    m_menu->addSeparator();
+    menu_->addSeparator();
     mnuCut = addEntry("mnuCut", QStringLiteral("Cut"), &TEditPopup::mnuCutClick);
     mnuCopy = addEntry("mnuCopy", QStringLiteral("Copy"), &TEditPopup::mnuCopyClick);
     mnuPaste = addEntry("mnuPaste", QStringLiteral("Paste"), &TEditPopup::mnuPasteClick);
     mnuDelete = addEntry("mnuDelete", QStringLiteral("Delete"), &TEditPopup::mnuDeleteClick);
-    m_menu->addSeparator();
+    menu_->addSeparator();
     mnuSelectAll = addEntry("mnuSelectAll", QStringLiteral("Select All"), &TEditPopup::mnuSelectAllClick);
 
-    connect(m_menu, &QMenu::aboutToShow, this, &TEditPopup::UpdateEnabling);
+    connect(menu_, &QMenu::aboutToShow, this, &TEditPopup::UpdateEnabling);
 }
 
 TEditPopup::~TEditPopup() {
-    if (m_ownsMenu) delete m_menu;
+    if (ownsMenu_) delete menu_;
 }
 
 TEditPopup* TEditPopup::OfWindow(const QWidget* window) {
@@ -51,17 +51,17 @@ TEditPopup* TEditPopup::ForField(TRichField* field) {
 }
 
 void TEditPopup::SetPopupTarget(TRichField* target) {
-    m_target = target;
+    target_ = target;
 }
 
 void TEditPopup::PopupEditMenu(TRichField* target, const QPoint& globalPos) {
-    m_target = target;
-    if (m_menu) m_menu->popup(globalPos);
+    target_ = target;
+    if (menu_) menu_->popup(globalPos);
 }
 
 void TEditPopup::UpdateEnabling() {
-    if (!m_menu) return;
-    const TRichField* target = m_target;
+    if (!menu_) return;
+    const TRichField* target = target_;
     const bool editable = target && !target->isReadOnly();
     const bool selection = target && target->textCursor().hasSelection();
     mnuUndo->setEnabled(editable && target->document()->isUndoAvailable());
@@ -73,8 +73,8 @@ void TEditPopup::UpdateEnabling() {
 }
 
 TRichField* TEditPopup::FocusTarget() {
-    if (m_target) m_target->setFocus(Qt::OtherFocusReason);
-    return m_target;
+    if (target_) target_->setFocus(Qt::OtherFocusReason);
+    return target_;
 }
 
 void TEditPopup::mnuUndoClick() {

@@ -26,9 +26,9 @@ public:
     // The pop-up `window` holds, or nullptr.
     static TEditPopup* OfWindow(const QWidget* window);
 
-    QMenu* Menu() const { return m_menu; }
+    QMenu* Menu() const { return menu_; }
     // The field the entries act on, or nullptr (none yet, or deleted).
-    TRichField* PopupTarget() const { return m_target; }
+    TRichField* PopupTarget() const { return target_; }
     void SetPopupTarget(TRichField* target);
 
     // Makes `target` the PopupTarget, sets the entries' enabling and shows the
@@ -50,9 +50,9 @@ private:
     // The PopupTarget after giving it the focus, or nullptr when there is none.
     TRichField* FocusTarget();
 
-    QPointer<TRichField> m_target;
-    QPointer<QMenu> m_menu;
-    bool m_ownsMenu = false;
+    QPointer<TRichField> target_;
+    QPointer<QMenu> menu_;
+    bool ownsMenu_ = false;
     QAction* mnuUndo = nullptr;
     QAction* mnuCut = nullptr;
     QAction* mnuCopy = nullptr;

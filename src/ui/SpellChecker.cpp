@@ -45,34 +45,34 @@ QByteArray IconvName(const std::string& hunspellName) {
 class TIconv {
 public:
     TIconv(const QByteArray& to, const QByteArray& from)
-        : m_handle(iconv_open(to.constData(), from.constData())) {}
+        : handle_(iconv_open(to.constData(), from.constData())) {}
     ~TIconv() {
-        if (IsOpen()) iconv_close(m_handle);
+        if (IsOpen()) iconv_close(handle_);
     }
     TIconv(const TIconv&) = delete;
     TIconv& operator=(const TIconv&) = delete;
 
-    bool IsOpen() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+    bool IsOpen() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
     // `text` converted, or nothing when a character has no place in the
     // target encoding.
     std::optional<std::string> Convert(const std::string& text) const {
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         std::string out(text.size() * 4 + 16, '\0');
         char* in = const_cast<char*>(text.data());
         size_t inLeft = text.size();
         char* outNext = out.data();
         size_t outLeft = out.size();
-        if (iconv(m_handle, &in, &inLeft, &outNext, &outLeft) == static_cast<size_t>(-1))
+        if (iconv(handle_, &in, &inLeft, &outNext, &outLeft) == static_cast<size_t>(-1))
             return std::nullopt;
-        if (iconv(m_handle, nullptr, nullptr, &outNext, &outLeft) == static_cast<size_t>(-1))
+        if (iconv(handle_, nullptr, nullptr, &outNext, &outLeft) == static_cast<size_t>(-1))
             return std::nullopt;
         out.resize(out.size() - outLeft);
         return out;
     }
 
 private:
-    iconv_t m_handle;
+    iconv_t handle_;
 };
 
 // ---- Paragraph scan ---------------------------------------------------------
@@ -133,26 +133,26 @@ int ReferenceEnd(const QString& text, int at) {
 class TParagraphScan {
 public:
     TParagraphScan(const QString& text, const TSpellOptions& options, bool typing)
-        : m_text(text), m_kind(text.size(), Kind::Text) {
+        : text_(text), kind_(text.size(), Kind::Text) {
         MarkMarkup(typing);
         FindWords();
         if (options.IgnoreInternet) MarkAddresses(typing);
         if (options.IgnoreQuoted) {
-            m_quoted.assign(text.size(), false);
+            quoted_.assign(text.size(), false);
             MarkDoubleQuotes(typing);
             MarkSingleQuotes(typing);
         }
     }
 
-    const std::vector<TSpan>& Words() const { return m_words; }
-    bool InAddress(int at) const { return !m_address.empty() && m_address[at]; }
-    bool InQuote(int at) const { return !m_quoted.empty() && m_quoted[at]; }
+    const std::vector<TSpan>& Words() const { return words_; }
+    bool InAddress(int at) const { return !address_.empty() && address_[at]; }
+    bool InQuote(int at) const { return !quoted_.empty() && quoted_[at]; }
 
 private:
     enum class Kind : char { Text, Tag, Reference };
 
-    int Size() const { return static_cast<int>(m_text.size()); }
-    bool IsText(int at) const { return at >= 0 && at < Size() && m_kind[at] == Kind::Text; }
+    int Size() const { return static_cast<int>(text_.size()); }
+    bool IsText(int at) const { return at >= 0 && at < Size() && kind_[at] == Kind::Text; }
 
     void Mark(std::vector<bool>& mask, int start, int end) {
         for (int i = start; i < end; ++i) mask[i] = true;
@@ -162,20 +162,20 @@ private:
     void MarkMarkup(bool typing) {
         const int n = Size();
         for (int i = 0; i < n; ++i) {
-            if (m_text[i] == u'<' && i + 1 < n && IsTagStart(m_text[i + 1])) {
+            if (text_[i] == u'<' && i + 1 < n && IsTagStart(text_[i + 1])) {
                 int j = i + 1;
-                while (j < n && m_text[j] != u'>' && m_text[j] != u'<') ++j;
-                if (j < n && m_text[j] == u'>') {
-                    std::fill(m_kind.begin() + i, m_kind.begin() + j + 1, Kind::Tag);
+                while (j < n && text_[j] != u'>' && text_[j] != u'<') ++j;
+                if (j < n && text_[j] == u'>') {
+                    std::fill(kind_.begin() + i, kind_.begin() + j + 1, Kind::Tag);
                     i = j;
                 } else if (j == n && typing) {
-                    std::fill(m_kind.begin() + i, m_kind.end(), Kind::Tag);
+                    std::fill(kind_.begin() + i, kind_.end(), Kind::Tag);
                     return;
                 }
-            } else if (m_text[i] == u'&') {
-                const int end = ReferenceEnd(m_text, i);
+            } else if (text_[i] == u'&') {
+                const int end = ReferenceEnd(text_, i);
                 if (end > 0) {
-                    std::fill(m_kind.begin() + i, m_kind.begin() + end, Kind::Reference);
+                    std::fill(kind_.begin() + i, kind_.begin() + end, Kind::Reference);
                     i = end - 1;
                 }
             }
@@ -186,22 +186,22 @@ private:
         const int n = Size();
         int i = 0;
         while (i < n) {
-            if (!IsText(i) || !IsWordChar(m_text[i]) || m_text[i].isMark()) {
+            if (!IsText(i) || !IsWordChar(text_[i]) || text_[i].isMark()) {
                 ++i;
                 continue;
             }
             int j = i + 1;
             while (IsText(j)) {
-                if (IsWordChar(m_text[j])) {
+                if (IsWordChar(text_[j])) {
                     ++j;
-                } else if (IsApostrophe(m_text[j]) && m_text[j - 1].isLetter() && IsText(j + 1) &&
-                           m_text[j + 1].isLetter()) {
+                } else if (IsApostrophe(text_[j]) && text_[j - 1].isLetter() && IsText(j + 1) &&
+                           text_[j + 1].isLetter()) {
                     j += 2;
                 } else {
                     break;
                 }
             }
-            m_words.push_back({i, j});
+            words_.push_back({i, j});
             i = j;
         }
     }
@@ -209,17 +209,17 @@ private:
     // Runs of characters between blanks and tags that name a web or mail
     // address.
     void MarkAddresses(bool typing) {
-        m_address.assign(m_text.size(), false);
+        address_.assign(text_.size(), false);
         const int n = Size();
         int i = 0;
         while (i < n) {
-            if (m_kind[i] == Kind::Tag || m_text[i].isSpace()) {
+            if (kind_[i] == Kind::Tag || text_[i].isSpace()) {
                 ++i;
                 continue;
             }
             int j = i;
-            while (j < n && m_kind[j] != Kind::Tag && !m_text[j].isSpace()) ++j;
-            if (IsAddress(QStringView(m_text).mid(i, j - i), typing)) Mark(m_address, i, j);
+            while (j < n && kind_[j] != Kind::Tag && !text_[j].isSpace()) ++j;
+            if (IsAddress(QStringView(text_).mid(i, j - i), typing)) Mark(address_, i, j);
             i = j;
         }
     }
@@ -239,15 +239,15 @@ private:
     void MarkDoubleQuotes(bool typing) {
         int open = -1;
         for (int i = 0; i < Size(); ++i) {
-            if (!IsText(i) || !IsDoubleQuote(m_text[i])) continue;
+            if (!IsText(i) || !IsDoubleQuote(text_[i])) continue;
             if (open < 0) {
                 open = i;
             } else {
-                Mark(m_quoted, open, i + 1);
+                Mark(quoted_, open, i + 1);
                 open = -1;
             }
         }
-        if (open >= 0 && typing) Mark(m_quoted, open, Size());
+        if (open >= 0 && typing) Mark(quoted_, open, Size());
     }
 
     // A single quote opens at the start of a word and closes at the end of
@@ -255,25 +255,25 @@ private:
     void MarkSingleQuotes(bool typing) {
         int open = -1;
         for (int i = 0; i < Size(); ++i) {
-            const QChar c = m_text[i];
+            const QChar c = text_[i];
             if (!IsText(i) || (c != u'\'' && c != u'\u2018' && c != u'\u2019')) continue;
-            const bool wordBefore = i > 0 && IsWordChar(m_text[i - 1]);
-            const bool wordAfter = i + 1 < Size() && IsWordChar(m_text[i + 1]);
+            const bool wordBefore = i > 0 && IsWordChar(text_[i - 1]);
+            const bool wordAfter = i + 1 < Size() && IsWordChar(text_[i + 1]);
             if (open < 0) {
                 if (c != u'\u2019' && !wordBefore && wordAfter) open = i;
-            } else if (c != u'\u2018' && i > 0 && !m_text[i - 1].isSpace() && !wordAfter) {
-                Mark(m_quoted, open, i + 1);
+            } else if (c != u'\u2018' && i > 0 && !text_[i - 1].isSpace() && !wordAfter) {
+                Mark(quoted_, open, i + 1);
                 open = -1;
             }
         }
-        if (open >= 0 && typing) Mark(m_quoted, open, Size());
+        if (open >= 0 && typing) Mark(quoted_, open, Size());
     }
 
-    const QString& m_text;
-    std::vector<Kind> m_kind;
-    std::vector<TSpan> m_words;
-    std::vector<bool> m_address;
-    std::vector<bool> m_quoted;
+    const QString& text_;
+    std::vector<Kind> kind_;
+    std::vector<TSpan> words_;
+    std::vector<bool> address_;
+    std::vector<bool> quoted_;
 };
 
 // A word followed by a period that reads as an abbreviation: short and
@@ -376,18 +376,18 @@ QTextCharFormat SpellingFormat() {
 class TSpellHighlighter final : public QSyntaxHighlighter {
 public:
     TSpellHighlighter(const TSpellChecker& checker, QTextDocument* document)
-        : QSyntaxHighlighter(document), m_checker(checker), m_format(SpellingFormat()) {}
+        : QSyntaxHighlighter(document), checker_(checker), format_(SpellingFormat()) {}
 
 protected:
     void highlightBlock(const QString& text) override {
-        if (!m_checker.Options().Live || !m_checker.HasDictionary()) return;
-        for (const TSpellRange& range : m_checker.Misspellings(text))
-            setFormat(range.Start, range.Length, m_format);
+        if (!checker_.Options().Live || !checker_.HasDictionary()) return;
+        for (const TSpellRange& range : checker_.Misspellings(text))
+            setFormat(range.Start, range.Length, format_);
     }
 
 private:
-    const TSpellChecker& m_checker;
-    const QTextCharFormat m_format;
+    const TSpellChecker& checker_;
+    const QTextCharFormat format_;
 };
 
 // Underlines every paragraph of `document` anew and lays it out once.
@@ -460,14 +460,14 @@ public:
     bool Spell(const QString& word) const {
         const std::optional<std::string> encoded = Encode(word);
         // A character the dictionary's encoding lacks is in none of its words.
-        return encoded && m_hunspell.spell(*encoded);
+        return encoded && hunspell_.spell(*encoded);
     }
 
     QStringList Suggest(const QString& word) const {
         QStringList suggestions;
         const std::optional<std::string> encoded = Encode(word);
         if (!encoded) return suggestions;
-        for (const std::string& suggestion : m_hunspell.suggest(*encoded)) {
+        for (const std::string& suggestion : hunspell_.suggest(*encoded)) {
             const QString decoded = Decode(suggestion);
             if (!decoded.isEmpty()) suggestions.append(decoded);
         }
@@ -478,44 +478,44 @@ private:
     enum class Encoding { Utf8, Latin1, Other };
 
     TDictionary(const QString& affPath, const QString& dicPath)
-        : m_hunspell(QFile::encodeName(affPath).constData(),
+        : hunspell_(QFile::encodeName(affPath).constData(),
                      QFile::encodeName(dicPath).constData()) {
-        const QByteArray name = IconvName(m_hunspell.get_dict_encoding());
+        const QByteArray name = IconvName(hunspell_.get_dict_encoding());
         if (name == "UTF-8" || name == "UTF8") {
-            m_encoding = Encoding::Utf8;
+            encoding_ = Encoding::Utf8;
         } else if (name == "ISO-8859-1" || name == "LATIN1") {
-            m_encoding = Encoding::Latin1;
+            encoding_ = Encoding::Latin1;
         } else {
-            m_encoding = Encoding::Other;
-            m_toDictionary = std::make_unique<TIconv>(name, "UTF-8");
-            m_fromDictionary = std::make_unique<TIconv>("UTF-8", name);
+            encoding_ = Encoding::Other;
+            toDictionary_ = std::make_unique<TIconv>(name, "UTF-8");
+            fromDictionary_ = std::make_unique<TIconv>("UTF-8", name);
         }
     }
 
     bool IsUsable() const {
-        return m_encoding != Encoding::Other ||
-               (m_toDictionary->IsOpen() && m_fromDictionary->IsOpen());
+        return encoding_ != Encoding::Other ||
+               (toDictionary_->IsOpen() && fromDictionary_->IsOpen());
     }
 
     std::optional<std::string> Encode(const QString& word) const {
-        switch (m_encoding) {
+        switch (encoding_) {
             case Encoding::Utf8: return word.toStdString();
             case Encoding::Latin1:
                 for (const QChar c : word)
                     if (c.unicode() > 0xff) return std::nullopt;
                 return word.toLatin1().toStdString();
-            case Encoding::Other: return m_toDictionary->Convert(word.toStdString());
+            case Encoding::Other: return toDictionary_->Convert(word.toStdString());
         }
         return std::nullopt;
     }
 
     QString Decode(const std::string& text) const {
-        switch (m_encoding) {
+        switch (encoding_) {
             case Encoding::Utf8: return QString::fromStdString(text);
             case Encoding::Latin1:
                 return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
             case Encoding::Other: {
-                const std::optional<std::string> decoded = m_fromDictionary->Convert(text);
+                const std::optional<std::string> decoded = fromDictionary_->Convert(text);
                 return decoded ? QString::fromStdString(*decoded) : QString();
             }
         }
@@ -523,10 +523,10 @@ private:
     }
 
     // Hunspell's look-ups are logically const but not declared so.
-    mutable Hunspell m_hunspell;
-    Encoding m_encoding = Encoding::Utf8;
-    std::unique_ptr<TIconv> m_toDictionary;
-    std::unique_ptr<TIconv> m_fromDictionary;
+    mutable Hunspell hunspell_;
+    Encoding encoding_ = Encoding::Utf8;
+    std::unique_ptr<TIconv> toDictionary_;
+    std::unique_ptr<TIconv> fromDictionary_;
 };
 
 // ---- Options ----------------------------------------------------------------
@@ -549,7 +549,7 @@ TSpellOptions TSpellOptions::FromSettings(const core::TProgramSettings& settings
 TSpellChecker::TSpellChecker(QObject* parent) : QObject(parent) {}
 
 TSpellChecker::~TSpellChecker() {
-    for (const TAttachment& attachment : m_attachments) {
+    for (const TAttachment& attachment : attachments_) {
         attachment.Field->removeEventFilter(this);
         RemoveHighlighter(attachment.Highlighter);
     }
@@ -580,10 +580,10 @@ bool TSpellChecker::LoadDictionary(const QString& dicName) {
 }
 
 bool TSpellChecker::LoadDictionaryQuietly(const QString& dicName) {
-    m_dictionaryName = dicName;
-    m_dictionary.reset();
-    m_dictionaryPath.clear();
-    m_known.clear();
+    dictionaryName_ = dicName;
+    dictionary_.reset();
+    dictionaryPath_.clear();
+    known_.clear();
 
     QString fileName = dicName.isEmpty() ? kDefaultDictionary : dicName;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".dic");
@@ -600,9 +600,9 @@ bool TSpellChecker::LoadDictionaryQuietly(const QString& dicName) {
         const QFileInfo dic(path);
         const QString aff = AffixPathOf(dic);
         if (!IsReadableFile(path) || !IsReadableFile(aff)) continue;
-        m_dictionary = TDictionary::Open(aff, dic.absoluteFilePath());
-        if (m_dictionary) {
-            m_dictionaryPath = dic.absoluteFilePath();
+        dictionary_ = TDictionary::Open(aff, dic.absoluteFilePath());
+        if (dictionary_) {
+            dictionaryPath_ = dic.absoluteFilePath();
             return true;
         }
     }
@@ -610,36 +610,36 @@ bool TSpellChecker::LoadDictionaryQuietly(const QString& dicName) {
 }
 
 bool TSpellChecker::HasDictionary() const {
-    return m_dictionary != nullptr;
+    return dictionary_ != nullptr;
 }
 
 QString TSpellChecker::DictionaryPath() const {
-    return m_dictionaryPath;
+    return dictionaryPath_;
 }
 
 void TSpellChecker::SetOptions(const TSpellOptions& options) {
-    m_options = options;
-    m_known.clear();
+    options_ = options;
+    known_.clear();
     RecheckFields();
 }
 
 void TSpellChecker::ApplySettings(const core::TProgramSettings& settings) {
-    m_options = TSpellOptions::FromSettings(settings);
+    options_ = TSpellOptions::FromSettings(settings);
     const QString name = QString::fromStdString(settings.SpellDictionary);
-    if (!m_dictionary || name != m_dictionaryName) LoadDictionaryQuietly(name);
-    m_known.clear();
+    if (!dictionary_ || name != dictionaryName_) LoadDictionaryQuietly(name);
+    known_.clear();
     RecheckFields();
 }
 
 void TSpellChecker::RecheckFields() {
-    for (const TAttachment& attachment : m_attachments)
+    for (const TAttachment& attachment : attachments_)
         if (attachment.Highlighter) UnderlineAll(*this, attachment.Highlighter->document());
 }
 
 void TSpellChecker::Attach(TRichField* field) {
     if (!field || IsAttached(field)) return;
     auto* highlighter = new TSpellHighlighter(*this, field->document());
-    m_attachments.push_back({field, field, highlighter});
+    attachments_.push_back({field, field, highlighter});
     field->installEventFilter(this);
     connect(field, &QObject::destroyed, this, &TSpellChecker::Forget);
     // A highlighter checks a document that already holds text only once the
@@ -650,37 +650,37 @@ void TSpellChecker::Attach(TRichField* field) {
 }
 
 void TSpellChecker::Detach(TRichField* field) {
-    const auto found = std::find_if(m_attachments.begin(), m_attachments.end(),
+    const auto found = std::find_if(attachments_.begin(), attachments_.end(),
                                     [field](const TAttachment& a) { return a.Field == field; });
-    if (found == m_attachments.end()) return;
+    if (found == attachments_.end()) return;
     field->removeEventFilter(this);
     disconnect(field, &QObject::destroyed, this, &TSpellChecker::Forget);
     RemoveHighlighter(found->Highlighter);
-    m_attachments.erase(found);
+    attachments_.erase(found);
 }
 
 bool TSpellChecker::IsAttached(const TRichField* field) const {
-    return std::any_of(m_attachments.begin(), m_attachments.end(),
+    return std::any_of(attachments_.begin(), attachments_.end(),
                        [field](const TAttachment& a) { return a.Field == field; });
 }
 
 // A field going away takes its document and highlighter with it.
 void TSpellChecker::Forget(QObject* field) {
-    std::erase_if(m_attachments, [field](const TAttachment& a) { return a.Object == field; });
+    std::erase_if(attachments_, [field](const TAttachment& a) { return a.Object == field; });
 }
 
 bool TSpellChecker::IsKnown(const QString& lookup) const {
-    const auto cached = m_known.constFind(lookup);
-    if (cached != m_known.constEnd()) return *cached;
-    bool known = m_dictionary->Spell(lookup);
+    const auto cached = known_.constFind(lookup);
+    if (cached != known_.constEnd()) return *cached;
+    bool known = dictionary_->Spell(lookup);
     // Dictionaries without a conversion for the typographic apostrophe list
     // their words with the plain one.
     if (!known && lookup.contains(u'\u2019')) {
         QString plain = lookup;
-        known = m_dictionary->Spell(plain.replace(u'\u2019', u'\''));
+        known = dictionary_->Spell(plain.replace(u'\u2019', u'\''));
     }
-    if (m_known.size() >= kMaxKnownWords) m_known.clear();
-    m_known.insert(lookup, known);
+    if (known_.size() >= kMaxKnownWords) known_.clear();
+    known_.insert(lookup, known);
     return known;
 }
 
@@ -696,10 +696,10 @@ bool TSpellChecker::HasKnownSwap(const QString& word) const {
 
 QList<TSpellRange> TSpellChecker::Misspellings(const QString& paragraph) const {
     QList<TSpellRange> misspelled;
-    if (!m_dictionary) return misspelled;
-    const TParagraphScan scan(paragraph, m_options, false);
+    if (!dictionary_) return misspelled;
+    const TParagraphScan scan(paragraph, options_, false);
     for (const TSpan& word : scan.Words()) {
-        const TLookup lookup = LookupOf(paragraph, scan, word, m_options);
+        const TLookup lookup = LookupOf(paragraph, scan, word, options_);
         if (!lookup.Checked) continue;
         const QStringView text = QStringView(paragraph).mid(word.Start, word.End - word.Start);
         if (!IsKnown(LookupText(text, lookup.WithPeriod)))
@@ -713,18 +713,18 @@ bool TSpellChecker::IsMisspelled(const QString& text) const {
 }
 
 QStringList TSpellChecker::Suggestions(const QString& word) const {
-    if (!m_dictionary || word.isEmpty()) return {};
-    return m_dictionary->Suggest(LookupText(word, false));
+    if (!dictionary_ || word.isEmpty()) return {};
+    return dictionary_->Suggest(LookupText(word, false));
 }
 
 bool TSpellChecker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    if (!m_dictionary || !m_options.Live || !(m_options.AutoCorrect || m_options.AutoCorrectCaps))
+    if (!dictionary_ || !options_.Live || !(options_.AutoCorrect || options_.AutoCorrectCaps))
         return false;
     const auto found =
-        std::find_if(m_attachments.begin(), m_attachments.end(),
+        std::find_if(attachments_.begin(), attachments_.end(),
                      [watched](const TAttachment& a) { return a.Object == watched; });
-    if (found == m_attachments.end() || found->Field->isReadOnly()) return false;
+    if (found == attachments_.end() || found->Field->isReadOnly()) return false;
 
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers commandKeys =
@@ -747,24 +747,24 @@ bool TSpellChecker::CorrectWordBeforeCursor(TRichField* field, const QString& ty
     // The paragraph as it reads once the key has landed, up to the key: what
     // follows the caret is not part of the word just finished.
     const QString context = block.text().left(end) + typed;
-    const TParagraphScan scan(context, m_options, true);
+    const TParagraphScan scan(context, options_, true);
     const auto word = std::find_if(scan.Words().begin(), scan.Words().end(),
                                    [end](const TSpan& w) { return w.End == end; });
     if (word == scan.Words().end()) return false;
-    const TLookup lookup = LookupOf(context, scan, *word, m_options);
+    const TLookup lookup = LookupOf(context, scan, *word, options_);
     if (!lookup.Checked) return false;
 
     const QString typedWord = context.mid(word->Start, word->End - word->Start);
     QString corrected = LookupText(typedWord, false);
-    if (m_options.AutoCorrectCaps && HasDualCapitals(corrected) &&
+    if (options_.AutoCorrectCaps && HasDualCapitals(corrected) &&
         !IsKnown(LookupText(corrected, lookup.WithPeriod))) {
         corrected = corrected.left(1) + corrected.mid(1, 1).toLower() + corrected.mid(2);
     }
     // Suggestions take Hunspell tens of milliseconds; it is asked only when a
     // swap of two letters makes a word it knows.
-    if (m_options.AutoCorrect && !IsKnown(LookupText(corrected, lookup.WithPeriod)) &&
+    if (options_.AutoCorrect && !IsKnown(LookupText(corrected, lookup.WithPeriod)) &&
         HasKnownSwap(corrected)) {
-        const QStringList suggestions = m_dictionary->Suggest(corrected);
+        const QStringList suggestions = dictionary_->Suggest(corrected);
         if (!suggestions.isEmpty() && IsAdjacentSwap(corrected, suggestions.first()))
             corrected = suggestions.first();
     }

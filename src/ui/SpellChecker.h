@@ -117,7 +117,7 @@ public:
     // beside them, sorted, each name once (for a choice of dictionary).
     static QStringList DictionaryNames();
 
-    const TSpellOptions& Options() const { return m_options; }
+    const TSpellOptions& Options() const { return options_; }
     // Every attached field is checked again.
     void SetOptions(const TSpellOptions& options);
     // Takes the options and the dictionary from the settings; the dictionary
@@ -157,7 +157,7 @@ private:
     bool LoadDictionaryQuietly(const QString& dicName);
     void RecheckFields();
     // Whether the dictionary knows `lookup` (composed, with a period where
-    // the word has one); remembered in m_known.
+    // the word has one); remembered in known_.
     bool IsKnown(const QString& lookup) const;
     // Whether swapping two neighbouring characters of `word` gives a word the
     // dictionary knows.
@@ -165,10 +165,10 @@ private:
     bool CorrectWordBeforeCursor(TRichField* field, const QString& typed);
     void Forget(QObject* field);
 
-    std::unique_ptr<TDictionary> m_dictionary;
-    QString m_dictionaryName;  // as last asked for, to spot a change of name
-    QString m_dictionaryPath;
-    TSpellOptions m_options;
-    std::vector<TAttachment> m_attachments;
-    mutable QHash<QString, bool> m_known;  // the dictionary's verdicts so far
+    std::unique_ptr<TDictionary> dictionary_;
+    QString dictionaryName_;  // as last asked for, to spot a change of name
+    QString dictionaryPath_;
+    TSpellOptions options_;
+    std::vector<TAttachment> attachments_;
+    mutable QHash<QString, bool> known_;  // the dictionary's verdicts so far
 };

@@ -64,7 +64,7 @@ TRichField::TRichField(QWidget* parent) : QTextEdit(parent) {
 }
 
 void TRichField::SetMode(FieldMode mode) {
-    m_mode = mode;
+    mode_ = mode;
     if (mode == FieldMode::SingleLine) {
         setLineWrapMode(QTextEdit::NoWrap);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,7 +93,7 @@ QString TRichField::ShownLines() const {
 
 QString TRichField::Text() const {
     QString shown = ShownLines();
-    QString text = shown == m_setTextShown ? m_setText : shown;
+    QString text = shown == setTextShown_ ? setText_ : shown;
     // Characters no XML document may hold (a pasted NUL or form feed, say)
     // never reach the feed.
     text.removeIf([](QChar c) {
@@ -107,8 +107,8 @@ void TRichField::SetText(const QString& text) {
     setPlainText(text);
     document()->clearUndoRedoStacks();
     document()->setModified(false);
-    m_setText = text;
-    m_setTextShown = ShownLines();
+    setText_ = text;
+    setTextShown_ = ShownLines();
 }
 
 int TRichField::OneLineHeight() const {
@@ -119,33 +119,33 @@ int TRichField::OneLineHeight() const {
 // A single-line field fixes its own height; leaving that mode releases only
 // the limits it set itself, not those a window's layout gave it.
 void TRichField::ApplyHeight() {
-    if (m_mode == FieldMode::SingleLine) {
-        m_fixedHeight = OneLineHeight();
-        setFixedHeight(m_fixedHeight);
+    if (mode_ == FieldMode::SingleLine) {
+        fixedHeight_ = OneLineHeight();
+        setFixedHeight(fixedHeight_);
         return;
     }
-    if (m_fixedHeight == 0) return;
-    if (minimumHeight() == m_fixedHeight) setMinimumHeight(0);
-    if (maximumHeight() == m_fixedHeight) setMaximumHeight(QWIDGETSIZE_MAX);
-    m_fixedHeight = 0;
+    if (fixedHeight_ == 0) return;
+    if (minimumHeight() == fixedHeight_) setMinimumHeight(0);
+    if (maximumHeight() == fixedHeight_) setMaximumHeight(QWIDGETSIZE_MAX);
+    fixedHeight_ = 0;
     updateGeometry();
 }
 
 QSize TRichField::sizeHint() const {
     QSize size = QTextEdit::sizeHint();
-    if (m_mode == FieldMode::SingleLine) size.setHeight(OneLineHeight());
+    if (mode_ == FieldMode::SingleLine) size.setHeight(OneLineHeight());
     return size;
 }
 
 QSize TRichField::minimumSizeHint() const {
     QSize size = QTextEdit::minimumSizeHint();
-    if (m_mode == FieldMode::SingleLine) size.setHeight(OneLineHeight());
+    if (mode_ == FieldMode::SingleLine) size.setHeight(OneLineHeight());
     return size;
 }
 
 void TRichField::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
-    if (m_mode == FieldMode::SingleLine &&
+    if (mode_ == FieldMode::SingleLine &&
         (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         ApplyHeight();
     }
@@ -170,7 +170,7 @@ void TRichField::keyPressEvent(QKeyEvent* event) {
             return;
         }
         event->accept();
-        if (m_mode == FieldMode::SingleLine) {
+        if (mode_ == FieldMode::SingleLine) {
             EmitExited();
         } else if (!isReadOnly()) {
             InsertLineBreak();
@@ -196,7 +196,7 @@ void TRichField::InsertLineBreak() {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    if (m_mode == FieldMode::MultiLineHtmlBreaks) cursor.insertText(QStringLiteral("<br>"));
+    if (mode_ == FieldMode::MultiLineHtmlBreaks) cursor.insertText(QStringLiteral("<br>"));
     cursor.insertBlock();
     cursor.endEditBlock();
     setTextCursor(cursor);
@@ -219,11 +219,11 @@ void TRichField::focusOutEvent(QFocusEvent* event) {
 // An exit handler may open a dialog, which takes the focus from this field
 // again; that second exit is the same commit and is not reported twice.
 void TRichField::EmitExited() {
-    if (m_emittingExited) return;
-    m_emittingExited = true;
+    if (emittingExited_) return;
+    emittingExited_ = true;
     QPointer<TRichField> self(this);
     emit Exited();
-    if (self) m_emittingExited = false;
+    if (self) emittingExited_ = false;
 }
 
 void TRichField::contextMenuEvent(QContextMenuEvent* event) {
@@ -241,7 +241,7 @@ void TRichField::insertFromMimeData(const QMimeData* source) {
     // Nothing to paste leaves the field, and its selection, as they were.
     if (pasted.isEmpty()) return;
     const QString cleaned = QString::fromStdString(
-        core::CleanPasteText(WithPlainLineEnds(pasted).toStdString(), PasteModeOf(m_mode)));
+        core::CleanPasteText(WithPlainLineEnds(pasted).toStdString(), PasteModeOf(mode_)));
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(cleaned);

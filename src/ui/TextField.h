@@ -29,7 +29,7 @@ class TRichField : public QTextEdit {
 public:
     explicit TRichField(QWidget* parent = nullptr);
 
-    FieldMode Mode() const { return m_mode; }
+    FieldMode Mode() const { return mode_; }
     // Switches look and behaviour: one line high without wrapping and scroll
     // bars for SingleLine, word wrap and a vertical scroll bar otherwise.
     void SetMode(FieldMode mode);
@@ -68,9 +68,9 @@ private:
     void InsertLineBreak();
     void EmitExited();
 
-    FieldMode m_mode = FieldMode::SingleLine;
-    QString m_setText;       // as given to SetText
-    QString m_setTextShown;  // how the field shows it, as ShownLines reads it
-    int m_fixedHeight = 0;   // the height this field fixed for itself, or 0
-    bool m_emittingExited = false;
+    FieldMode mode_ = FieldMode::SingleLine;
+    QString setText_;       // as given to SetText
+    QString setTextShown_;  // how the field shows it, as ShownLines reads it
+    int fixedHeight_ = 0;   // the height this field fixed for itself, or 0
+    bool emittingExited_ = false;
 };

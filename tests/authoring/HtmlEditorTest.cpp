@@ -44,11 +44,11 @@ protected:
     // Runs `script` inside the editor the main window opens.
     void Edit(const std::function<void(TfrmHtmlEditor&)>& script) {
         bool ran = false;
-        window->HtmlEditorScript = [&](TfrmHtmlEditor& editor) {
+        window->Tools().HtmlEditorScript = [&](TfrmHtmlEditor& editor) {
             ran = true;
             script(editor);
         };
-        window->OpenHtmlEditor();
+        window->Tools().OpenHtmlEditor();
         EXPECT_TRUE(ran);
     }
 
@@ -105,8 +105,8 @@ TEST_F(HtmlEditorTest, ImagePageOpensNothing) {
     Open();
     form->pgcMain->setCurrentWidget(form->tabImages);
     bool ran = false;
-    window->HtmlEditorScript = [&](TfrmHtmlEditor&) { ran = true; };
-    window->OpenHtmlEditor();
+    window->Tools().HtmlEditorScript = [&](TfrmHtmlEditor&) { ran = true; };
+    window->Tools().OpenHtmlEditor();
     EXPECT_FALSE(ran);
 }
 
@@ -430,7 +430,7 @@ TEST_P(EditorOpenerTest, OpensTheEditor) {
     Open("x");
     if (GetParam().itemsPage) form->pgcMain->setCurrentWidget(form->tabItems);
     int opened = 0;
-    window->HtmlEditorScript = [&](TfrmHtmlEditor&) { ++opened; };
+    window->Tools().HtmlEditorScript = [&](TfrmHtmlEditor&) { ++opened; };
     GetParam().open(*window, *form);
     EXPECT_TRUE(main_test::WaitFor([&] { return opened == 1; })) << opened;
 }

@@ -35,7 +35,7 @@ protected:
         MainWindowTest::SetUp();
         ShowWindow();
         ShowFeedText(OpenFeedXml());
-        wizard = window->WizardWindow();
+        wizard = window->Tools().WizardWindow();
     }
 
     // Runs the wizard from the Feed menu with `script` playing the user.
@@ -412,7 +412,7 @@ protected:
         splash.SetPauseRounds(0);
         std::unique_ptr<TfrmMain> main = CreateWindows(splash);
         main->dlgMessage->QueueAnswer(answer);
-        main->WizardWindow()->ModalScript = [&](TfrmWizard& w) {
+        main->Tools().WizardWindow()->ModalScript = [&](TfrmWizard& w) {
             *wizardRan = true;
             w.hide();
         };

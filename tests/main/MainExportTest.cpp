@@ -28,7 +28,7 @@ protected:
 TEST_F(MainExportTest, ToolsExportShowsTheWindowModallyWithTheDefaultTemplates) {
     ShowWindow();
     ShowFeedText(kFeed);
-    TfrmExport* exportWindow = window->ExportWindow();
+    TfrmExport* exportWindow = window->Tools().ExportWindow();
     int showings = 0;
     exportWindow->ModalScript = [&](TfrmExport& shown) {
         ++showings;
@@ -42,7 +42,7 @@ TEST_F(MainExportTest, ToolsExportShowsTheWindowModallyWithTheDefaultTemplates) 
     Find<QAction>("mnuToolsExport")->trigger();
     EXPECT_EQ(showings, 1);
     EXPECT_EQ(exportWindow->parent(), window.get());
-    EXPECT_EQ(window->ExportWindow(), exportWindow);
+    EXPECT_EQ(window->Tools().ExportWindow(), exportWindow);
     ASSERT_EQ(exportWindow->dlgMessage->shown.size(), 1u);
     EXPECT_EQ(exportWindow->dlgMessage->shown[0].Text, "Export Successful");
     const std::string page = feed::test::ReadAll((folder.Path() / "Export/Webpage.htm").string());

@@ -280,7 +280,7 @@ TEST_F(LifecycleTest, ABrokenFeedFixedByHandOpensAsChanged) {
     const std::string fixed = "<rss version=\"2.0\"><channel><title>Mended</title></channel></rss>";
     WriteAll(folder.File("broken.xml"), file);
     int showings = 0;
-    window->SourceWindow()->ModalScript = [&](TfrmSource& shown) {
+    window->Tools().SourceWindow()->ModalScript = [&](TfrmSource& shown) {
         ++showings;
         EXPECT_TRUE(QString::fromStdString(core::RawSourceText).startsWith(QString::fromStdString(file)))
             << "the Original tab keeps the file's text";
@@ -314,7 +314,7 @@ TEST_F(LifecycleTest, ABrokenFeedFixedByHandOpensAsChanged) {
 TEST_F(LifecycleTest, GivingUpTheFixLeavesTheOpenFeed) {
     StartWith({{"a.xml", FeedXml("A")}});
     WriteAll(folder.File("broken.xml"), kUnbalanced);
-    window->SourceWindow()->ModalScript = [](TfrmSource& shown) { shown.close(); };
+    window->Tools().SourceWindow()->ModalScript = [](TfrmSource& shown) { shown.close(); };
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     window->dlgMessage->QueueAnswer(TMsgResult::No);
     window->dlgOpen->QueueAnswer(QString::fromStdString(folder.File("broken.xml")));

@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, ChangedIndicatorFollowsFeedChanged) {
     EXPECT_TRUE(unchanged->isVisible());
 
     core::FeedChanged = true;
-    window->UpdateStatusBar();
+    window->StatusBar()->UpdateStatusBar();
     EXPECT_TRUE(changed->isVisible());
     EXPECT_FALSE(unchanged->isVisible());
 
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, ChangedIndicatorFollowsFeedChanged) {
 TEST_F(MainWindowTest, DateTimePanelShowsTheClock) {
     feed::test::ScopedClock clock({2026, 3, 9, 15, 7, 0});
     ShowWindow();
-    window->UpdateStatusBar();
+    window->StatusBar()->UpdateStatusBar();
     const QString text = Find<QLabel>("pnlDateTime")->text();
     EXPECT_TRUE(text.endsWith(" 3:07 pm ")) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QLocale::system().toString(QDate(2026, 3, 9), QLocale::ShortFormat)));
@@ -463,12 +463,12 @@ TEST_F(MainWindowTest, GaugeFollowsTheStagesOfARealLoad) {
     feed::TFeed& scratch = *core::ScratchFeed;
     scratch.FeedInfo->LocalFile = folder.File("Feeds/sample.xml");
 
-    window->ShowLoadProgress(scratch);
+    window->StatusBar()->ShowLoadProgress(scratch);
     EXPECT_TRUE(gauge->isVisible());
     EXPECT_FALSE(filename->isVisible());
     EXPECT_EQ(gauge->format(), "Loading Feed");
     EXPECT_EQ(gauge->value(), 0);
-    EXPECT_EQ(window->LoadStage, 1);
+    EXPECT_EQ(window->StatusBar()->LoadStage, 1);
 
     struct Stage {
         QString text;
@@ -480,7 +480,7 @@ TEST_F(MainWindowTest, GaugeFollowsTheStagesOfARealLoad) {
     auto record = [&](feed::TFeed::Hook& hook) {
         hook = [&, inner = hook](feed::TFeed& f) {
             inner(f);
-            seen.push_back({gauge->format(), gauge->value(), window->LoadStage});
+            seen.push_back({gauge->format(), gauge->value(), window->StatusBar()->LoadStage});
         };
     };
     record(scratch.OnLoaded);
@@ -489,23 +489,23 @@ TEST_F(MainWindowTest, GaugeFollowsTheStagesOfARealLoad) {
     ASSERT_EQ(scratch.LoadFromFile(), feed::kLoaded);
     EXPECT_EQ(seen, (std::vector<Stage>{{"Verifying/Repairing", 20, 2}, {"Parsing Feed", 80, 3},
                                         {"Updating Fields", 90, 4}}));
-    EXPECT_TRUE(window->StatusGaugeTimer()->isActive());
+    EXPECT_TRUE(window->StatusBar()->StatusGaugeTimer()->isActive());
     EXPECT_TRUE(WaitFor([&] { return gauge->value() == 100; })) << "stage 4 creeps up to 100";
 
-    window->HideLoadProgress();
+    window->StatusBar()->HideLoadProgress();
     EXPECT_FALSE(gauge->isVisible());
     EXPECT_TRUE(filename->isVisible());
-    EXPECT_FALSE(window->StatusGaugeTimer()->isActive());
+    EXPECT_FALSE(window->StatusBar()->StatusGaugeTimer()->isActive());
 }
 
 TEST_F(MainWindowTest, GaugeCreepsNoFurtherThanTheCapOfItsStage) {
     ShowWindow();
     auto* gauge = Find<QProgressBar>("gagStatus");
-    window->ShowLoadProgress(*core::ScratchFeed);
+    window->StatusBar()->ShowLoadProgress(*core::ScratchFeed);
     EXPECT_TRUE(WaitFor([&] { return gauge->value() == 20; }));
     QTest::qWait(200);
     EXPECT_EQ(gauge->value(), 20);
-    window->HideLoadProgress();
+    window->StatusBar()->HideLoadProgress();
 }
 
 // --- Errors ---------------------------------------------------------------------

@@ -60,7 +60,7 @@ protected:
         MainWindowTest::SetUp();
         ShowWindow();
         ShowFeedText(kFeed);
-        source = window->SourceWindow();
+        source = window->Tools().SourceWindow();
     }
 
     // Scripts every modal showing of the source window; counts them.
@@ -89,13 +89,13 @@ TEST_F(MainSourceTest, WithNoPlaceStoredTheSourceOpensOverTheMainWindow) {
         sourceCentre = shown.frameGeometry().center();
         shown.close();
     });
-    window->ViewSource();
+    window->Tools().ViewSource();
     const QPoint offset = sourceCentre - window->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 4) << "centre " << sourceCentre.x() << "," << sourceCentre.y();
 }
 
 TEST_F(MainSourceTest, SourceWindowIsMadeOnceAndOwnedByTheMainWindow) {
-    EXPECT_EQ(window->SourceWindow(), source);
+    EXPECT_EQ(window->Tools().SourceWindow(), source);
     EXPECT_EQ(source->parent(), window.get());
     EXPECT_TRUE(source->isWindow());
 }
@@ -137,7 +137,7 @@ TEST_P(SaveUnchangedTest, ReplacesTheFeedWithAnEqualOne) {
     Script([](TfrmSource& shown) {
         QTest::mouseClick(shown.findChild<QToolButton*>("btnSave"), Qt::LeftButton);
     });
-    window->ViewSource();
+    window->Tools().ViewSource();
 
     EXPECT_EQ(showings, 1);
     EXPECT_NE(core::CurrentFeed.get(), before) << "the saved text was parsed into a new feed";
@@ -164,7 +164,7 @@ TEST_F(MainSourceTest, EditedTextLandsInTheFeedAndItsPages) {
         EXPECT_TRUE(shown.SourceChanged);
         shown.mnuFileSaveClick();
     });
-    window->ViewSource();
+    window->Tools().ViewSource();
 
     EXPECT_EQ(core::CurrentFeed->Channel->Title, "New title");
     ASSERT_EQ(core::CurrentFeed->Channel->Items.size(), 2u);
@@ -183,7 +183,7 @@ TEST_F(MainSourceTest, ClosingWithoutSavingLeavesTheFeed) {
         shown.dlgMessage->QueueAnswer(TMsgResult::No);
         shown.mnuFileExitClick();
     });
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_EQ(showings, 1);
     EXPECT_EQ(core::CurrentFeed.get(), before);
     EXPECT_EQ(core::CurrentFeed->Channel->Title, "Old title");
@@ -195,11 +195,11 @@ TEST_F(MainSourceTest, ViewSourceReachedDuringItsShowingDoesNothing) {
         Find<QAction>("mnuViewSource")->trigger();
         shown.close();
     });
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_EQ(showings, 1);
     EXPECT_EQ(source->ModalShowings, 1);
 
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_EQ(showings, 2) << "the next View Source shows the window again";
 }
 
@@ -217,7 +217,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredNoKeepsTheFeedExactlyAsItWas) {
     Script(BreakTitle);
     window->dlgMessage->QueueAnswer(TMsgResult::No);
 
-    window->ViewSource();
+    window->Tools().ViewSource();
 
     EXPECT_EQ(showings, 1);
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredYesOpensTheEditedTextAgainWithTheError)
     });
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
 
-    window->ViewSource();
+    window->Tools().ViewSource();
 
     EXPECT_EQ(showings, 2);
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(MainSourceTest, BrokenEditAnsweredYesOpensTheEditedTextAgainWithTheError)
     EXPECT_TRUE(core::SourceError.empty());
     ExpectWindowRestored();
 
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_EQ(showings, 3);
 }
 
@@ -306,7 +306,7 @@ TEST_P(FixSourceTest, SetsSourceSavedWhateverTheUserDid) {
         }
     });
 
-    window->FixSource(failed);
+    window->Tools().FixSource(failed);
 
     EXPECT_EQ(showings, 1);
     EXPECT_TRUE(core::SourceSaved);
@@ -337,7 +337,7 @@ TEST_F(MainSourceTest, TheFixShowsTheTextAsReadWithTheCaretAtTheError) {
         column = shown.Editor()->CaretColumn();
         shown.close();
     });
-    window->FixSource(failed);
+    window->Tools().FixSource(failed);
     EXPECT_EQ(line, 3);
     EXPECT_EQ(column, 17);
     EXPECT_FALSE(source->ShowAsRead) << "View Source indents again";

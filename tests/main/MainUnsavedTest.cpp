@@ -135,7 +135,7 @@ class SourceMarksTest : public UnsavedTest, public testing::WithParamInterface<S
 
 TEST_P(SourceMarksTest, SavingTheSourceMarksTheFeedWhenItsTextDiffers) {
     Open({"A", "B"});
-    TfrmSource* source = window->SourceWindow();
+    TfrmSource* source = window->Tools().SourceWindow();
     source->ModalScript = [](TfrmSource& shown) {
         GetParam().edit(shown);
         shown.mnuFileSaveClick();
@@ -183,7 +183,7 @@ TEST_F(UnsavedTest, TenSourceRoundTripsChangeNothing) {
     ASSERT_TRUE(window->Feeds().SaveFeed(false));
     const std::string saved = ReadAll(folder.File("lines.xml"));
 
-    TfrmSource* source = window->SourceWindow();
+    TfrmSource* source = window->Tools().SourceWindow();
     source->ModalScript = [](TfrmSource& shown) { shown.mnuFileSaveClick(); };
     for (int i = 0; i < 10; ++i) {
         Find<QAction>("mnuViewSource")->trigger();
@@ -210,7 +210,7 @@ TEST_P(StrictSourceTest, BrokenMarkupIsReportedWithItsPlace) {
     const StrictCase& c = GetParam();
     Open({"A", "B"});
     feed::test::ScopedClock clock({2024, 5, 6, 7, 8, 9});
-    TfrmSource* source = window->SourceWindow();
+    TfrmSource* source = window->Tools().SourceWindow();
     int showings = 0;
     source->ModalScript = [&](TfrmSource& shown) {
         ++showings;
@@ -225,7 +225,7 @@ TEST_P(StrictSourceTest, BrokenMarkupIsReportedWithItsPlace) {
         shown.close();
     };
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_EQ(showings, 2);
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
     const QString question = window->dlgMessage->shown[0].Text;
@@ -245,12 +245,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, StrictSourceTest,
 
 TEST_F(UnsavedTest, AnUndeclaredEntityIsNoFaultOfTheSource) {
     Open({"A"});
-    TfrmSource* source = window->SourceWindow();
+    TfrmSource* source = window->Tools().SourceWindow();
     source->ModalScript = [](TfrmSource& shown) {
         EXPECT_TRUE(Replace(shown, ">A</title>", ">A&nbsp;B</title>"));
         shown.mnuFileSaveClick();
     };
-    window->ViewSource();
+    window->Tools().ViewSource();
     EXPECT_TRUE(window->dlgMessage->shown.empty());
     EXPECT_TRUE(core::FeedChanged);
 }

@@ -32,7 +32,7 @@ class MainUploadTest : public MainWindowTest {
 protected:
     int FtpShowings(std::function<void()> command, bool* imageMode = nullptr) {
         int showings = 0;
-        window->FtpWindow()->ModalScript = [&](TfrmFtp& ftp) {
+        window->Tools().FtpWindow()->ModalScript = [&](TfrmFtp& ftp) {
             ++showings;
             if (imageMode) *imageMode = ftp.FtpImageMode;
         };
@@ -76,7 +76,7 @@ TEST_F(MainUploadTest, ImageUploadSendsTheShownPictureInTheFormatOfTheName) {
     ASSERT_FALSE(window->Image().Picture().isNull());
     window->dlgMessage->shown.clear();
 
-    TfrmFtp* ftp = window->FtpWindow();
+    TfrmFtp* ftp = window->Tools().FtpWindow();
     ftp->SessionOptions.ConnectTimeoutSeconds = 5;
     ftp->SessionOptions.StallSeconds = 2;
     bool imageMode = false;
@@ -108,7 +108,7 @@ TEST_F(MainUploadTest, ImageUploadSendsTheShownPictureInTheFormatOfTheName) {
 TEST_F(MainUploadTest, ViewFtpLogShowsTheLastSessionsLog) {
     feed::test::WriteAll((folder.Path() / "FtpUpload.log").string(), "12/13/26 9:00:00 AM UTC FTP Upload Session Started\r\n");
     QString shown;
-    window->FtpWindow()->LogWindow()->ModalScript = [&](TfrmFtpLog& log) {
+    window->Tools().FtpWindow()->LogWindow()->ModalScript = [&](TfrmFtpLog& log) {
         shown = log.Form()->mmoFtpLog->toPlainText();
     };
     window->mnuViewFtpLogClick();

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         menu->hide();
     }
     // The XML source window with both of its tabs.
-    window.SourceWindow()->ModalScript = [&](TfrmSource& source) {
+    window.Tools().SourceWindow()->ModalScript = [&](TfrmSource& source) {
         source.resize(1000, 720);
         source.Form()->pgcSource->setCurrentWidget(source.Form()->tabSource);
         Save(&source, out, skin.toLower() + "-source");
@@ -127,22 +127,22 @@ int main(int argc, char** argv) {
             Save(&source, out, skin.toLower() + "-source-original");
         }
     };
-    window.ViewSource();
+    window.Tools().ViewSource();
     // The export window, one picture per tab.
-    window.ExportWindow()->ModalScript = [&](TfrmExport& exporting) {
+    window.Tools().ExportWindow()->ModalScript = [&](TfrmExport& exporting) {
         for (int tab = 0; tab < exporting.Form()->pgcExport->count(); ++tab) {
             exporting.Form()->pgcExport->setCurrentIndex(tab);
             Save(&exporting, out, skin.toLower() + "-export-" + exporting.Form()->pgcExport->widget(tab)->objectName());
         }
     };
-    window.ExportWindow()->ShowModal();
+    window.Tools().ExportWindow()->ShowModal();
     // The HTML editor on a formatted description, with its link and symbol dialogs.
     ui->pgcMain->setCurrentWidget(ui->tabFeeds);
     window.Channel().Form().edtFeedDescription->SetText(
         "Formatted <b>bold</b>, <i>italic</i>, <u>underlined</u>, <font color=\"#FF0000\">red</font>, "
         "<font color=\"#00FF00\">green</font> and <font color=\"#0000FF\">blue</font> text,<br>\r\n"
         "a&nbsp;non-breaking space, a <a href=\"http://example.org/\">link</a> and <p>hand-written</p> HTML.");
-    window.HtmlEditorScript = [&](TfrmHtmlEditor& editor) {
+    window.Tools().HtmlEditorScript = [&](TfrmHtmlEditor& editor) {
         editor.resize(640, 420);
         Save(&editor, out, skin.toLower() + "-html-editor");
         editor.frmLinkInfo->ModalScript = [&](TfrmLinkInfo& link) { Save(&link, out, skin.toLower() + "-link-info"); };
@@ -151,9 +151,9 @@ int main(int argc, char** argv) {
         editor.mnuInsertSymbolClick();
     };
     SetDialogsScripted(true);
-    window.OpenHtmlEditor();
+    window.Tools().OpenHtmlEditor();
     // The feed creation wizard, one picture per page, the item pages with a counter.
-    window.WizardWindow()->ModalScript = [&](TfrmWizard& wizard) {
+    window.Tools().WizardWindow()->ModalScript = [&](TfrmWizard& wizard) {
         wizard.FeedTitle = "My feed";
         wizard.FeedDescription = "About things";
         wizard.FeedLink = "http://example.org/";
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         }
         wizard.hide();
     };
-    window.WizardWindow()->ShowModal();
+    window.Tools().WizardWindow()->ShowModal();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }

@@ -140,7 +140,7 @@ void TChannelEditor::ShowChannel() {
     auto text = [](const std::string& value) { return QString::fromStdString(value); };
 
     const std::string& localFile = feed.FeedInfo->LocalFile;
-    main_->ShowFilename(text(localFile == "untitled.xml" ? feed.FeedInfo->RemoteFile : localFile));
+    main_->StatusBar()->ShowFilename(text(localFile == "untitled.xml" ? feed.FeedInfo->RemoteFile : localFile));
 
     ui->edtFeedTitle->SetText(text(channel.Title));
     ui->edtFeedDescription->clear();

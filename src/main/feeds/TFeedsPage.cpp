@@ -160,8 +160,8 @@ void TFeedsPage::FillFeedList() {
 
 void TFeedsPage::OpenCurrentEntry() {
     feed::TFeed& current = *core::CurrentFeed;
-    main_->ShowLoadProgress(current);
-    const auto hide = qScopeGuard([this] { main_->HideLoadProgress(); });
+    main_->StatusBar()->ShowLoadProgress(current);
+    const auto hide = qScopeGuard([this] { main_->StatusBar()->HideLoadProgress(); });
     current.Clear();
 
     const int lines = ui->lstFeeds->count();
@@ -194,7 +194,7 @@ void TFeedsPage::OpenCurrentEntry() {
     main_->Items().ShowItemList();
     Channel().setCurrentWidget(main_->Channel().Form().tabFeedsRequired);
     core::FeedChanged = false;
-    main_->HideLoadProgress();
+    main_->StatusBar()->HideLoadProgress();
 }
 
 TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, LoadCommand command) {
@@ -239,7 +239,7 @@ TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, 
                     return retry;
                 core::SourceError = target.XmlDoc->ParseErrorMessage;
                 // Asked again, the user goes on from the text as edited, not from the file.
-                main_->FixSource(target, edited ? &*edited : nullptr);
+                main_->Tools().FixSource(target, edited ? &*edited : nullptr);
                 // A failed read may have filled part of the model: start the
                 // reload from an empty feed that keeps its entry.
                 const feed::TFeedInfo info = *target.FeedInfo;
@@ -317,11 +317,11 @@ void TFeedsPage::SelectFeed() {
     // until the new one has loaded.
     feed::TFeed& scratch = *core::ScratchFeed;
     scratch.Clear();
-    main_->ShowLoadProgress(scratch);
+    main_->StatusBar()->ShowLoadProgress(scratch);
     QApplication::processEvents();
     struct Restore {
         TfrmMain* window;
-        ~Restore() { window->HideLoadProgress(); }
+        ~Restore() { window->StatusBar()->HideLoadProgress(); }
     } restore{main_};
     const ui::DisabledWhile disabled(main_->Form()->pgcMain);
 
@@ -380,7 +380,7 @@ void TFeedsPage::OpenFeed() {
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();
-        main_->ShowLoadProgress(scratch);
+        main_->StatusBar()->ShowLoadProgress(scratch);
         scratch.FeedInfo->LocalFile = path.toStdString();
         const int status = scratch.LoadFromFile();
         if (ReportLoad(scratch, status, LoadCommand::Open) == LoadOutcome::Loaded) {
@@ -410,7 +410,7 @@ void TFeedsPage::OpenFeed() {
             core::FeedChanged = core::SourceSaved;
             FormatNotices();
         }
-        main_->HideLoadProgress();
+        main_->StatusBar()->HideLoadProgress();
     }
     QApplication::processEvents();
 }
@@ -432,7 +432,7 @@ void TFeedsPage::DownloadFeed() {
 
             feed::TFeed& scratch = *core::ScratchFeed;
             scratch.Clear();
-            main_->ShowLoadProgress(scratch);
+            main_->StatusBar()->ShowLoadProgress(scratch);
             scratch.FeedInfo->RemoteFile = url;
             const int status = scratch.LoadFromUrl();
             outcome = ReportLoad(scratch, status, LoadCommand::Download);
@@ -460,7 +460,7 @@ void TFeedsPage::DownloadFeed() {
                 core::FeedChanged = true;
                 FormatNotices();
             }
-            main_->HideLoadProgress();
+            main_->StatusBar()->HideLoadProgress();
         }
         QApplication::processEvents();
         if (outcome != LoadOutcome::AskAgain) return;
@@ -551,7 +551,7 @@ void TFeedsPage::MoveFeedDown() {
 
 void TFeedsPage::RunWizard() {
     if (!SavePrompt(kPromptWizard)) return;
-    main_->WizardWindow()->ShowModal();
+    main_->Tools().WizardWindow()->ShowModal();
 }
 
 // --- Saving ---------------------------------------------------------------------------
@@ -603,7 +603,7 @@ bool TFeedsPage::SaveFeed(bool saveAs) {
                 Entries()[index]->CopyFrom(info);
                 ui->lstFeeds->item(index)->setText(LineText(info));
             }
-            main_->ShowFilename(target);
+            main_->StatusBar()->ShowFilename(target);
             core::FeedChanged = false;
             main_->Items().ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
             core::Settings->LastSavePath = FolderOf(target);

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "MainPages.h"
+#include "TToolWindows.h"
 #include "authoring/TfrmHtmlEditor.h"
 #include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
@@ -14,28 +15,28 @@
 // The channel's description on the feeds page, the selected item's on the
 // items page; nothing on the image page. Afterwards the field has the focus
 // on its "Required" page, where its exit handling takes the text into the feed.
-void TfrmMain::OpenHtmlEditor() {
-    QWidget* page = ui->pgcMain->currentWidget();
-    const bool channel = page == ui->tabFeeds;
-    if (!channel && page != ui->tabItems) return;
-    TRichField* field = channel ? Channel().Form().edtFeedDescription : ItemEditor().Form().edtItemDescription;
+void TToolWindows::OpenHtmlEditor() {
+    QWidget* page = main_.Form()->pgcMain->currentWidget();
+    const bool channel = page == main_.Form()->tabFeeds;
+    if (!channel && page != main_.Form()->tabItems) return;
+    TRichField* field = channel ? main_.Channel().Form().edtFeedDescription : main_.ItemEditor().Form().edtItemDescription;
     {
-        TfrmHtmlEditor editor(field, channel, splLive, this);
+        TfrmHtmlEditor editor(field, channel, main_.splLive, &main_);
         editor.ModalScript = HtmlEditorScript;
         editor.ShowModal();
     }
-    if (channel) Channel().setCurrentWidget(Channel().Form().tabFeedsRequired);
-    else ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
+    if (channel) main_.Channel().setCurrentWidget(main_.Channel().Form().tabFeedsRequired);
+    else main_.ItemEditor().setCurrentWidget(main_.ItemEditor().Form().tabItemsRequired);
     field->setFocus();
 }
 
 // --- Feed creation wizard ---------------------------------------------------------
 
-TfrmWizard* TfrmMain::WizardWindow() {
-    if (auto* wizard = findChild<TfrmWizard*>("frmWizard", Qt::FindDirectChildrenOnly)) return wizard;
-    auto* wizard = new TfrmWizard(this);
+TfrmWizard* TToolWindows::WizardWindow() {
+    if (auto* wizard = main_.findChild<TfrmWizard*>("frmWizard", Qt::FindDirectChildrenOnly)) return wizard;
+    auto* wizard = new TfrmWizard(&main_);
     wizard->Build = [this](const TWizardFeed& answers) { BuildWizardFeed(answers); };
-    wizard->SaveFeedAs = [this] { Feeds().SaveFeed(true); };
+    wizard->SaveFeedAs = [this] { main_.Feeds().SaveFeed(true); };
     return wizard;
 }
 
@@ -51,37 +52,37 @@ std::string WithoutFinalLineEnd(const QString& text) {
 
 }  // namespace
 
-void TfrmMain::BuildWizardFeed(const TWizardFeed& answers) {
-    Feeds().RemoveUnsavedSelectedEntry();
-    Feeds().MakeUntitledFeed();
+void TToolWindows::BuildWizardFeed(const TWizardFeed& answers) {
+    main_.Feeds().RemoveUnsavedSelectedEntry();
+    main_.Feeds().MakeUntitledFeed();
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
     channel.Title = WithoutLineEnds(answers.Title);
     channel.Description = WithoutFinalLineEnd(answers.Description);
     channel.Link = WithoutLineEnds(answers.Link);
     if (answers.ItemsByHand) {
-        Items().InsertNewItem();
+        main_.Items().InsertNewItem();
     } else {
         // Each new item goes to the top: the last one entered ends up first.
         for (const TWizardFeed::Item& answer : answers.Items) {
-            Items().InsertNewItem();
+            main_.Items().InsertNewItem();
             feed::TFeedItem& item = *core::CurrentFeed->Channel->Items[0];
             item.Title = WithoutLineEnds(answer.Title);
             item.Description = WithoutFinalLineEnd(answer.Description);
             item.Link = WithoutLineEnds(answer.Link);
         }
     }
-    Channel().ShowChannel();
-    Items().ShowItemList();
-    Image().FillImagePage();
+    main_.Channel().ShowChannel();
+    main_.Items().ShowItemList();
+    main_.Image().FillImagePage();
     core::FeedChanged = true;
 }
 
-void TfrmMain::OfferWizardAtStart() {
+void TToolWindows::OfferWizardAtStart() {
     const auto& feeds = core::Settings->Feeds;
     if (feeds.size() != 1) return;
     const QString file = QString::fromStdString(feeds[0]->LocalFile);
     if (!file.isEmpty() && QFileInfo(file).fileName().compare("sample.xml", Qt::CaseInsensitive) != 0) return;
-    if (dlgMessage->Execute(TMsgKind::Confirmation, TMsgButtons::YesNo,
+    if (main_.dlgMessage->Execute(TMsgKind::Confirmation, TMsgButtons::YesNo,
                             "Would you like to use Quorvane's Feed Creation Wizard to walk you through creating a "
                             "new feed?") == TMsgResult::Yes)
         WizardWindow()->ShowModal();

@@ -9,6 +9,7 @@
 
 #include "items/ItemHistory.h"
 #include "MainPages.h"
+#include "TToolWindows.h"
 #include "TfrmSource.h"
 #include "core/Globals.h"
 #include "feed/FeedModel.h"
@@ -43,18 +44,18 @@ std::optional<std::string> WellFormedError(const std::string& text) {
 
 }  // namespace
 
-TfrmSource* TfrmMain::SourceWindow() {
-    if (!frmSource_) frmSource_ = new TfrmSource(this);
+TfrmSource* TToolWindows::SourceWindow() {
+    if (!frmSource_) frmSource_ = new TfrmSource(&main_);
     return frmSource_;
 }
 
-void TfrmMain::ViewSource() {
+void TToolWindows::ViewSource() {
     // Messages run while the source is rendered and parsed; a second View
     // Source reached meanwhile would show the window inside its own showing.
     if (viewingSource_) return;
     viewingSource_ = true;
     const auto done = qScopeGuard([this] { viewingSource_ = false; });
-    CommitField();
+    main_.CommitField();
     core::SourceError.clear();
     core::CurrentFeed->BuildXml();
     core::SourceText = core::CurrentFeed->XmlDoc->WriteToString(feed::XmlLayout::Compact);
@@ -70,7 +71,7 @@ void TfrmMain::ViewSource() {
         // The reader would repair what is not well-formed and drop it without
         // a word; the user decides instead, told where the text went wrong.
         if (const std::optional<std::string> error = WellFormedError(core::SourceText)) {
-            if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+            if (main_.dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
                                     QString::fromUtf8(kNotValidQuestion) + "\r\n\r\n" +
                                         QString::fromStdString(*error)) != TMsgResult::Yes)
                 return;  // the open feed stays exactly as it was
@@ -81,19 +82,19 @@ void TfrmMain::ViewSource() {
         auto parsed = std::make_unique<feed::TFeed>();
         feed::LoadStatus status = feed::kUnexpected;
         {
-            const ui::BusyWhile busy(ui->pgcMain);  // while the edited text is parsed
-            ShowLoadProgress(*parsed);
+            const ui::BusyWhile busy(main_.Form()->pgcMain);  // while the edited text is parsed
+            main_.StatusBar()->ShowLoadProgress(*parsed);
             parsed->XmlDoc->RawSource = core::CurrentFeed->XmlDoc->RawSource;
             try {
                 status = parsed->LoadFromStream(core::SourceText);
             } catch (...) {
                 status = feed::kUnexpected;
             }
-            HideLoadProgress();
+            main_.StatusBar()->HideLoadProgress();
         }
 
         if (status != feed::kLoaded) {
-            if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo, QString::fromUtf8(kNotValidQuestion)) !=
+            if (main_.dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo, QString::fromUtf8(kNotValidQuestion)) !=
                 TMsgResult::Yes)
                 return;  // the open feed stays exactly as it was
             core::SourceError = parsed->XmlDoc->ParseErrorMessage;
@@ -107,16 +108,16 @@ void TfrmMain::ViewSource() {
                                                       editor::FeedContentDigest(*core::CurrentFeed, false);
         parsed->FeedInfo->CopyFrom(*core::CurrentFeed->FeedInfo);
         core::CurrentFeed = std::move(parsed);
-        Channel().ShowChannel();
-        Image().FillImagePage();
-        Items().ShowItemList();
+        main_.Channel().ShowChannel();
+        main_.Image().FillImagePage();
+        main_.Items().ShowItemList();
         core::SourceError.clear();
         core::FeedChanged = changed;
         return;
     }
 }
 
-void TfrmMain::FixSource(feed::TFeed& failed, const std::string* edited) {
+void TToolWindows::FixSource(feed::TFeed& failed, const std::string* edited) {
     core::SourceText = edited ? *edited : failed.XmlDoc->RawSource;
     core::RawSourceText = failed.XmlDoc->RawSource;
     TfrmSource* window = SourceWindow();

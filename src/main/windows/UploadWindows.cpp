@@ -7,26 +7,27 @@
 #include "TfrmFtp.h"
 #include "TfrmFtpLog.h"
 #include "MainPages.h"
+#include "TToolWindows.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "feed/FeedModel.h"
 #include "ui/ImageOps.h"
 
-TfrmFtp* TfrmMain::FtpWindow() {
+TfrmFtp* TToolWindows::FtpWindow() {
     if (!frmFtp_) {
-        frmFtp_ = new TfrmFtp(this);
+        frmFtp_ = new TfrmFtp(&main_);
         // The picture shown on the Images page, in the format the remote name asks for.
         frmFtp_->EncodeShownImage = [this](const std::string& filename) {
             feed::TFeedImage* image = core::CurrentFeed->Channel->Image.get();
-            if (!image || Image().Picture().isNull()) return false;
+            if (!image || main_.Image().Picture().isNull()) return false;
             const ui::ImageFileType type = ui::FileTypeOfFormat(feed::ImageFormatOf(filename));
-            std::string bytes = ui::EncodeImage(Image().Picture(), type);
+            std::string bytes = ui::EncodeImage(main_.Image().Picture(), type);
             if (bytes.empty()) return false;
             image->ImageData = std::move(bytes);
             return true;
         };
         frmFtp_->SelectedEntry = [this]() -> feed::TFeedInfo* {
-            const int row = Feeds().Form().lstFeeds->currentRow();
+            const int row = main_.Feeds().Form().lstFeeds->currentRow();
             auto& entries = core::Settings->Feeds;
             return row >= 0 && row < static_cast<int>(entries.size()) ? entries[row].get() : nullptr;
         };
@@ -34,23 +35,23 @@ TfrmFtp* TfrmMain::FtpWindow() {
     return frmFtp_;
 }
 
-void TfrmMain::UploadFeed() {
+void TToolWindows::UploadFeed() {
     QApplication::processEvents();
-    Commit();
-    if (!Feeds().ValidateFeed()) return;
+    main_.Commit();
+    if (!main_.Feeds().ValidateFeed()) return;
     FtpWindow()->FtpImageMode = false;
     FtpWindow()->ShowModal();
     QApplication::processEvents();
 }
 
-void TfrmMain::UploadImage() {
+void TToolWindows::UploadImage() {
     QApplication::processEvents();
-    Commit();
+    main_.Commit();
     FtpWindow()->FtpImageMode = true;
     FtpWindow()->ShowModal();
     QApplication::processEvents();
 }
 
-void TfrmMain::ShowFtpLog() {
+void TToolWindows::ShowFtpLog() {
     FtpWindow()->LogWindow()->ShowModal();
 }
