@@ -11,6 +11,8 @@
 #include <QWhatsThis>
 
 #include "TfrmMain.h"
+#include "TfrmPreferences.h"
+#include "TfrmSearch.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
@@ -375,7 +377,15 @@ void TfrmMain::PrintFeed() {
     document.print(&printer);
 }
 
-// --- Commands of windows still to come ------------------------------------------------
+// --- Search and preferences -----------------------------------------------------------
 
-void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
-void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
+void TfrmMain::ShowSearch() {
+    auto* window = findChild<TfrmSearch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) window = new TfrmSearch(this);
+    window->ShowSearch();
+}
+void TfrmMain::ShowPreferences() {
+    auto* window = findChild<TfrmPreferences*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) window = new TfrmPreferences(this);
+    window->ShowModal();
+}
