@@ -10,15 +10,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "TfrmMain.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
+#include "core/TextHelpers.h"
+#include "feed/FeedModel.h"
 #include "ui/BusyGuards.h"
 #include "ui/EditPopup.h"
 #include "ui/TextField.h"
@@ -75,6 +79,30 @@ constexpr std::array<FieldCode, 41> kFields = {{
     {54, "edtImageWidth"},
     {55, "edtImageHeight"},
 }};
+
+// The item fields with the values they show.
+struct ItemValue {
+    int Code;
+    std::string feed::TFeedItem::*Member;
+};
+constexpr std::array<ItemValue, 14> kItemValues = {{
+    {30, &feed::TFeedItem::Title},
+    {31, &feed::TFeedItem::Description},
+    {32, &feed::TFeedItem::Link},
+    {33, &feed::TFeedItem::PubDate},
+    {34, &feed::TFeedItem::Category},
+    {35, &feed::TFeedItem::CategoryDomain},
+    {36, &feed::TFeedItem::Guid},
+    {37, &feed::TFeedItem::Source},
+    {38, &feed::TFeedItem::SourceUrl},
+    {39, &feed::TFeedItem::EnclosureUrl},
+    {40, &feed::TFeedItem::EnclosureLength},
+    {41, &feed::TFeedItem::EnclosureType},
+    {42, &feed::TFeedItem::Author},
+    {43, &feed::TFeedItem::Comments},
+}};
+constexpr int kDescriptionField = 31;
+constexpr int kPubDateField = 33;
 
 constexpr int kFirstFeedField = 1, kLastFeedField = 21;
 constexpr int kFirstItemField = 30, kLastItemField = 43;
@@ -271,6 +299,7 @@ void TfrmSearch::btnReplaceAllClick() {
         SilentSearch = false;
         ReplaceMode = false;
         LastFound = false;
+        if (partialItem_) SelectItem(targets_->Items ? targets_->Items->currentRow() : 0);
     });
     dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
                         QStringLiteral("Done searching. Replaced ") + QString::number(ReplaceCount) +
@@ -330,6 +359,10 @@ bool TfrmSearch::SearchStep() {
 bool TfrmSearch::SearchScope(int first, int last) {
     for (const FieldCode& field : kFields) {
         if (field.Code < first || field.Code > last || field.Code < SearchField) continue;
+        // Fields left unfilled hold another item's values.
+        if (partialItem_ && field.Code >= kFirstItemField && field.Code <= kLastItemField &&
+            !(itemFields_ & (1u << (field.Code - kFirstItemField))))
+            continue;
         SearchField = field.Code;
         if (SearchEdit(field.Code)) return true;
     }
@@ -344,7 +377,19 @@ bool TfrmSearch::SearchItems() {
     while (true) {
         if (all) {
             if (SearchItem < 0 || SearchItem >= count) break;
-            if (list->currentRow() != SearchItem) SelectItem(SearchItem);
+            if (list->currentRow() != SearchItem) {
+                // An item none of whose values holds the text is passed over unshown.
+                const uint32_t fields =
+                    MatchingItemFields(*core::CurrentFeed->Channel->Items[static_cast<size_t>(SearchItem)]);
+                if (fields == 0) {
+                    SearchField = kFirstItemField;
+                    SearchPos = 1;
+                    ++SearchItem;
+                    continue;
+                }
+                if (SilentSearch) FillItemFields(SearchItem, fields);
+                else SelectItem(SearchItem);
+            }
         } else {
             SearchItem = list->currentRow();
             if (SearchItem < 0) break;
@@ -364,8 +409,56 @@ bool TfrmSearch::SearchItems() {
     return false;
 }
 
+// Selects the line and fills the item page from it. The list's own selection
+// handler is kept out: it disables the whole page around the filling and moves
+// the focus, which makes a walk over thousands of items crawl.
+// The item page shows each value as the item holds it, the description with
+// its line breaks normalised (which never makes a match: the find text holds
+// no line break); so a field can match only where its value holds the text.
+uint32_t TfrmSearch::MatchingItemFields(const feed::TFeedItem& item) const {
+    uint32_t fields = 0;
+    if (FindText.isEmpty()) return fields;
+    for (const ItemValue& value : kItemValues) {
+        const std::string& text = item.*value.Member;
+        if (!text.empty() && LowerAZ(QString::fromStdString(text)).contains(FindText))
+            fields |= 1u << (value.Code - kFirstItemField);
+    }
+    return fields;
+}
+
+// Replace All fills only the fields that can match, as the item page shows
+// them; the whole page is filled for the item selected at the end.
+void TfrmSearch::FillItemFields(int index, uint32_t fields) {
+    QListWidget* list = targets_ ? targets_->Items.data() : nullptr;
+    if (!list || !frmMain) return;
+    {
+        const QSignalBlocker quiet(list->selectionModel());
+        list->setCurrentRow(index);
+    }
+    const feed::TFeedItem& item = *core::CurrentFeed->Channel->Items[static_cast<size_t>(index)];
+    for (const ItemValue& value : kItemValues) {
+        if (!(fields & (1u << (value.Code - kFirstItemField)))) continue;
+        const std::string& text = item.*value.Member;
+        if (value.Code == kPubDateField) {
+            frmMain->ShowPubDate(TfrmMain::DateTarget::Item, text);
+        } else if (TRichField* field = targets_->Fields[static_cast<size_t>(value.Code)].data()) {
+            field->SetText(QString::fromStdString(value.Code == kDescriptionField ? core::NormalizeLineBreaks(text) : text));
+        }
+    }
+    partialItem_ = true;
+    itemFields_ = fields;
+}
+
 void TfrmSearch::SelectItem(int index) {
-    if (QListWidget* list = targets_ ? targets_->Items.data() : nullptr) list->setCurrentRow(index);
+    QListWidget* list = targets_ ? targets_->Items.data() : nullptr;
+    if (!list || !frmMain) return;
+    {
+        const QSignalBlocker quiet(list->selectionModel());
+        list->setCurrentRow(index);
+    }
+    list->viewport()->update();
+    frmMain->ShowItem();
+    partialItem_ = false;
 }
 
 bool TfrmSearch::SearchEdit(int code) {
@@ -387,13 +480,15 @@ bool TfrmSearch::SearchEdit(int code) {
         BringIntoView(edit);
         edit->setFocus(Qt::OtherFocusReason);
     }
-    QTextCursor cursor = edit->textCursor();
+    // Replace All selects nothing on the way: it works on the document alone,
+    // which spares laying out a caret for every match.
+    QTextCursor cursor(edit->document());
     cursor.setPosition(p);
     cursor.setPosition(p + static_cast<int>(FindText.size()), QTextCursor::KeepAnchor);
-    edit->setTextCursor(cursor);
+    if (!SilentSearch) edit->setTextCursor(cursor);
     if (ReplaceMode) {
         cursor.insertText(ReplaceText);
-        edit->setTextCursor(cursor);
+        if (!SilentSearch) edit->setTextCursor(cursor);
         // Written as the user's typing would be: the field's exit handling.
         emit edit->Exited();
         SearchPos = p + 1 + static_cast<int>(ReplaceText.size());

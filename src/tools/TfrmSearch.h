@@ -8,12 +8,16 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "ui/DialogSeams.h"
 
 namespace Ui {
 class TfrmSearch;
+}
+namespace feed {
+struct TFeedItem;
 }
 class QHideEvent;
 class QShowEvent;
@@ -71,6 +75,10 @@ private:
     // Shows the field: its page, sub-page and pop-out panel.
     void BringIntoView(TRichField* field);
     void SelectItem(int index);
+    // The item fields (bit n for code 30 + n) whose values hold the find text;
+    // no other field of the item can hold a match.
+    uint32_t MatchingItemFields(const feed::TFeedItem& item) const;
+    void FillItemFields(int index, uint32_t fields);
     // Runs a command with the buttons disabled and the hourglass shown.
     template <typename Command>
     void Busy(Command command);
@@ -81,4 +89,6 @@ private:
     bool stepRunning_ = false;
     bool stepReplaced_ = false;  // the last step replaced a match
     bool nextFound_ = true;      // and the step after that replacement found another
+    bool partialItem_ = false;   // the item page shows only some fields of the selected item
+    uint32_t itemFields_ = 0;    // which ones
 };

@@ -340,7 +340,13 @@ TEST_F(SearchWindowTest, ReplaceAllOverEveryItem) {
     EXPECT_EQ(Channel().Items[0]->Description, "A red flat");
     EXPECT_EQ(Channel().Items[1]->Description, "A blue flat and another flat");
     EXPECT_EQ(Channel().Description, "About the house") << "the feed fields were not in the scope";
+    EXPECT_EQ(Channel().Items[2]->Description, "No match here");
+    // The page shows the first item whole again.
     EXPECT_EQ(ItemRow(), 0);
+    EXPECT_EQ(FieldText("edtItemTitle"), "First flat");
+    EXPECT_EQ(FieldText("edtItemDescription"), "A red flat");
+    EXPECT_EQ(FieldText("edtItemEnclosureType"), "audio/mpeg");
+    EXPECT_EQ(Find<QListWidget>("lstItems")->item(1)->text(), "Second");
 }
 
 TEST_F(SearchWindowTest, NumberFieldCommitsItsOwnFormOfTheReplacement) {
