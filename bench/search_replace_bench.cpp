@@ -19,7 +19,7 @@
 
 #include <sys/resource.h>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "TfrmSearch.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
                 break;
             }
             core::CurrentFeed = std::move(feed);
-            window.ShowChannel();
-            window.FillImagePage();
-            window.ShowItemList();
+            window.Channel().ShowChannel();
+            window.Image().FillImagePage();
+            window.Items().ShowItemList();
             core::FeedChanged = false;
             window.findChild<QTabWidget*>("pgcMain")->setCurrentWidget(window.findChild<QWidget*>("tabItems"));
             window.findChild<QAction*>("mnuEditSearch")->trigger();

@@ -16,9 +16,13 @@
 #include <QTextCursor>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "TfrmMain.h"
+#include "channel/TChannelEditor.h"
+#include "dates/TDatePanel.h"
+#include "items/TItemEditor.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "core/TextHelpers.h"
@@ -108,20 +112,23 @@ constexpr int kFirstFeedField = 1, kLastFeedField = 21;
 constexpr int kFirstItemField = 30, kLastItemField = 43;
 constexpr int kFirstImageField = 50, kLastImageField = 55;
 
-// The pop-out panels of the main window, with the handler that opens each.
+// The pop-out panels of the main window's editors, with the handler that opens each.
 struct PanelOpener {
     const char* Panel;
-    void (TfrmMain::*Open)();
+    std::function<void(TfrmMain&)> Open;
 };
-constexpr std::array<PanelOpener, 7> kPanels = {{
-    {"pnlFeedCategory", &TfrmMain::edtFeedCategoryValuesClick},
-    {"pnlFeedCloud", &TfrmMain::edtFeedCloudValuesClick},
-    {"pnlFeedTextInput", &TfrmMain::edtFeedTextInputValuesClick},
-    {"pnlItemCategory", &TfrmMain::edtItemCategoryValuesClick},
-    {"pnlItemGuid", &TfrmMain::edtItemGuidValuesClick},
-    {"pnlItemSource", &TfrmMain::edtItemSourceValuesClick},
-    {"pnlItemEnclosure", &TfrmMain::edtItemEnclosureValuesClick},
-}};
+const std::array<PanelOpener, 7>& Panels() {
+    static const std::array<PanelOpener, 7> panels = {{
+        {"pnlFeedCategory", [](TfrmMain& main) { main.Channel().edtFeedCategoryValuesClick(); }},
+        {"pnlFeedCloud", [](TfrmMain& main) { main.Channel().edtFeedCloudValuesClick(); }},
+        {"pnlFeedTextInput", [](TfrmMain& main) { main.Channel().edtFeedTextInputValuesClick(); }},
+        {"pnlItemCategory", [](TfrmMain& main) { main.ItemEditor().edtItemCategoryValuesClick(); }},
+        {"pnlItemGuid", [](TfrmMain& main) { main.ItemEditor().edtItemGuidValuesClick(); }},
+        {"pnlItemSource", [](TfrmMain& main) { main.ItemEditor().edtItemSourceValuesClick(); }},
+        {"pnlItemEnclosure", [](TfrmMain& main) { main.ItemEditor().edtItemEnclosureValuesClick(); }},
+    }};
+    return panels;
+}
 
 // The text with the letters A to Z lower-cased; every other character stays,
 // so positions in the result are positions in the text.
@@ -190,6 +197,13 @@ void TfrmSearch::ShowSearch() {
 void TfrmSearch::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->edtFind->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Coming back to the window, the user types the next text to find.
+void TfrmSearch::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ui->btnFind->isEnabled())
+        ui->edtFind->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TfrmSearch::hideEvent(QHideEvent* event) {
@@ -440,7 +454,7 @@ void TfrmSearch::FillItemFields(int index, uint32_t fields) {
         if (!(fields & (1u << (value.Code - kFirstItemField)))) continue;
         const std::string& text = item.*value.Member;
         if (value.Code == kPubDateField) {
-            frmMain->ShowPubDate(TfrmMain::DateTarget::Item, text);
+            frmMain->ItemEditor().Date().Show(text);
         } else if (TRichField* field = targets_->Fields[static_cast<size_t>(value.Code)].data()) {
             field->SetText(QString::fromStdString(value.Code == kDescriptionField ? core::NormalizeLineBreaks(text) : text));
         }
@@ -457,7 +471,7 @@ void TfrmSearch::SelectItem(int index) {
         list->setCurrentRow(index);
     }
     list->viewport()->update();
-    frmMain->ShowItem();
+    frmMain->ItemEditor().ShowItem();
     partialItem_ = false;
 }
 
@@ -509,7 +523,7 @@ void TfrmSearch::BringIntoView(TRichField* field) {
     }
     for (QWidget* w : chain) {
         if (!w->isHidden()) continue;
-        for (const PanelOpener& panel : kPanels)
-            if (w->objectName() == QLatin1String(panel.Panel)) (frmMain->*panel.Open)();
+        for (const PanelOpener& panel : Panels())
+            if (w->objectName() == QLatin1String(panel.Panel)) panel.Open(*frmMain);
     }
 }

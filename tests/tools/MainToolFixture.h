@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -62,9 +62,9 @@ protected:
         ASSERT_EQ(shown->LoadFromText(xml), feed::kLoaded) << shown->XmlDoc->ParseErrorMessage;
         shown->FeedInfo->LocalFile = (folder.Path() / localFile).string();
         core::CurrentFeed = std::move(shown);
-        window->ShowChannel();
-        window->FillImagePage();
-        window->ShowItemList();
+        window->Channel().ShowChannel();
+        window->Image().FillImagePage();
+        window->Items().ShowItemList();
         core::FeedChanged = false;
     }
 

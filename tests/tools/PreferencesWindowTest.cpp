@@ -484,8 +484,8 @@ TEST_F(PreferencesWindowTest, NewItemTakesAllFeedsThenCurrentFeedDefaults) {
         form->chkDefGuidIsPermaLink->setChecked(false);
         form->mnuSave->trigger();
     });
-    window->AddItem();
-    const feed::TFeedItem* added = window->SelectedItem();
+    window->Items().AddItem();
+    const feed::TFeedItem* added = window->Items().SelectedItem();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Link, "http://all/");
     EXPECT_EQ(added->Author, "own@example.com");
