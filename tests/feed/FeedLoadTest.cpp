@@ -138,6 +138,48 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName<ChannelTextCase>);
 
+// A text as the first load reads it, and the same text after a save and a second load.
+struct ReloadCase {
+    std::string name;
+    std::string title;
+    std::string expected;
+};
+
+class TextReloadTest : public testing::TestWithParam<ReloadCase> {};
+
+TEST_P(TextReloadTest, SurvivesSaveAndReload) {
+    const ReloadCase& c = GetParam();
+    TFeed first;
+    ASSERT_EQ(LoadBytes(first, "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel>"
+                               "<title>" + c.title + "</title><item><description>" + c.title +
+                                   "</description></item></channel></rss>"),
+              kLoaded)
+        << first.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ(first.Channel->Title, c.expected);
+    ASSERT_EQ(first.Channel->Items.size(), 1u);
+    EXPECT_EQ(first.Channel->Items[0]->Description, c.expected);
+
+    first.BuildXml();
+    const std::string saved = first.XmlDoc->WriteToString(XmlLayout::Readable);
+    TFeed second;
+    ASSERT_EQ(LoadBytes(second, saved), kLoaded) << saved;
+    EXPECT_EQ(second.Channel->Title, c.expected) << saved;
+    ASSERT_EQ(second.Channel->Items.size(), 1u);
+    EXPECT_EQ(second.Channel->Items[0]->Description, c.expected) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, TextReloadTest,
+    testing::ValuesIn(std::vector<ReloadCase>{
+        {"CdataNumericReferencesVerbatim", "<![CDATA[Caf&#233; &#x41; &#8212;]]>", "Caf&#233; &#x41; &#8212;"},
+        {"CdataEscapedReferenceVerbatim", "<![CDATA[&amp;#233; & #1]]>", "&amp;#233; & #1"},
+        {"CdataBesideDoubleEscapedText", "Caf&amp;#233; <![CDATA[&#233;]]>", "Caf\xC3\xA9 &#233;"},
+        {"ReferenceToTheAmpersandBeforeAHash", "&#38;#233; &#x26;#x41;", "&#233; &#x41;"},
+        {"DoubleEscapedReferencesStillDecode", "Caf&amp;#233; &amp;#8212;", "Caf\xC3\xA9 \xE2\x80\x94"},
+        {"ReferenceDecoded", "Caf&#233;", "Caf\xC3\xA9"},
+    }),
+    CaseName<ReloadCase>);
+
 TEST(RssReaderTest, CommentedOutItemsAndHrefOnlyLinksAreNoContent) {
     TFeed feed;
     ASSERT_EQ(LoadBytes(feed, "<rss version=\"2.0\"><channel><title>t</title>"

@@ -14,10 +14,11 @@ namespace {
 
 // Element text as the model stores it: trimmed, numeric references decoded,
 // and without the characters XML forbids (a reference can still spell one).
+// An "&" the text held as itself (CDATA, "&#38;") starts no reference.
 std::string Clean(std::string_view raw) {
     const std::string_view t = TrimControls(raw);
-    if (t.find("&#") == std::string_view::npos) return DropXmlForbidden(std::string(t));
-    return DropXmlForbidden(DecodeNumericRefs(t));
+    if (t.find("&#") == std::string_view::npos) return DropXmlForbidden(RestoreVerbatimAmpersands(std::string(t)));
+    return DropXmlForbidden(RestoreVerbatimAmpersands(DecodeNumericRefs(t)));
 }
 
 // The element's text for the model. The document gives up its copy when the
@@ -216,6 +217,7 @@ LoadStatus TFeed::LoadFromText(std::string_view text) {
 }
 
 void TFeed::BindDocumentEvents() {
+    XmlDoc->MarkVerbatimAmpersands = true;
     XmlDoc->OnLoaded = [this](TFeedXMLDoc&) {
         if (OnLoaded) OnLoaded(*this);
     };
