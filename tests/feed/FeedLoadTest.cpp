@@ -61,13 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         {"NoChannel", "<rss version=\"2.0\"><title>t</title></rss>", kNotAFeed, "RSS 2.0"},
         {"Rss09NotRead", "<rss version=\"0.9\"><channel/></rss>", kNotAFeed, "RSS 0.9"},
         {"RdfRoot", "<rdf><channel/></rdf>", kNotAFeed, "RSS 1.0"},
-        {"Rss10Document",
+        {"Rss10DocumentIsRead",
          "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
          "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"x\"><title>t</title></channel>"
          "<item rdf:about=\"i\"><title>i</title></item></rdf:RDF>",
-         kNotAFeed, "RSS 1.0"},
+         kLoaded, "RSS 1.0"},
         {"Atom03", "<feed version=\"0.3\"><title>t</title></feed>", kLoaded, "Atom 0.3"},
-        {"Atom10NotRead", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title></feed>", kNotAFeed,
+        {"Atom10IsRead", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title></feed>", kLoaded,
+         "Atom 1.0"},
+        {"AtomOfUnknownNamespace", "<feed xmlns=\"http://example.com/atom\"><title>t</title></feed>", kNotAFeed,
          "Atom "},
         {"KnownTagAsRootIsNoFeed", "<channel><title>t</title></channel>", kNotAFeed, "RSS2.0"},
         {"HtmlPageHasNoRootLeft", "<html><body>no feed</body></html>", kUnreadable, "RSS2.0"},

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "feed/FeedModel.h"
+#include "feed/reader/Atom10Reader.h"
 #include "feed/reader/AtomReader.h"
+#include "feed/reader/RdfReader.h"
+#include "feed/reader/ReaderText.h"
 #include "feed/reader/RssReader.h"
 #include "feed/text/Dates.h"
 #include "feed/text/Encoding.h"
@@ -55,6 +58,8 @@ LoadStatus TFeed::LoadFromText(std::string_view text) {
 
 void TFeed::BindDocumentEvents() {
     XmlDoc->MarkVerbatimAmpersands = true;
+    XmlDoc->ParseNamespacedFeedsAsWritten = true;
+    XmlDoc->KeepInnerMarkupAsWritten = IsAtomXhtmlConstruct;
     XmlDoc->OnLoaded = [this](TFeedXMLDoc&) {
         if (OnLoaded) OnLoaded(*this);
     };
@@ -71,10 +76,15 @@ LoadStatus TFeed::FinishLoad(LoadStatus docStatus, Detect detect) {
             status = ReadRss() ? kLoaded : kNotAFeed;
         } else {
             DetectVersion();
+            const XmlNode* root = XmlDoc->Root();
+            const bool rdfRoot = root && SameText(std::string_view(root->Name).substr(0, 3), "rdf");
             if (VersionName == "Atom 0.3") {
                 status = ReadAtom() ? kLoaded : kNotAFeed;
+            } else if (VersionName == "Atom 1.0") {
+                status = ReadAtom10() ? kLoaded : kNotAFeed;
             } else if (VersionName == "RSS 0.9" || VersionName == "RSS 1.0") {
-                status = kNotAFeed;
+                // An rss root of these versions has no reader; an rdf root does.
+                status = rdfRoot && ReadRdf() ? kLoaded : kNotAFeed;
             } else if (VersionName.rfind("RSS ", 0) == 0) {
                 // Known versions, and an rss root of an unknown version, are read as RSS.
                 status = ReadRss() ? kLoaded : kNotAFeed;
@@ -95,15 +105,25 @@ void TFeed::DetectVersion() {
     const std::string_view prefix = std::string_view(root->Name).substr(0, 3);
     if (SameText(prefix, "rss")) {
         VersionName = "RSS " + CanonicalRssVersion(root->AttributeByName("version"));
+    } else if (reader::IsNamed(*root, *root, reader::kAtom10Namespace, "feed")) {
+        VersionName = "Atom 1.0";
     } else if (SameText(prefix, "fee")) {
         VersionName = "Atom " + std::string(TrimControls(root->AttributeByName("version")));
     } else if (SameText(prefix, "rdf")) {
-        VersionName = "RSS 1.0";
+        VersionName = RdfVersionOf(*XmlDoc) == "0.9" ? "RSS 0.9" : "RSS 1.0";
     }
 }
 
 bool TFeed::ReadRss() { return ReadRssDocument(*XmlDoc, *Channel, Version); }
 
 bool TFeed::ReadAtom() { return ReadAtomDocument(*XmlDoc, *Channel, Version); }
+
+bool TFeed::ReadAtom10() {
+    const std::string& address = FeedInfo->RemoteFile;
+    const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+    return ReadAtom10Document(*XmlDoc, *Channel, Version, web ? address : std::string());
+}
+
+bool TFeed::ReadRdf() { return ReadRdfDocument(*XmlDoc, *Channel, Version); }
 
 }  // namespace feed

@@ -88,8 +88,9 @@ void AppendMarkingVerbatim(std::string& out, std::string_view text) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::deque<XmlNode>& nodes, bool markVerbatim)
-        : text_(text), nodes_(nodes), markVerbatim_(markVerbatim) {}
+    Parser(std::string_view text, std::deque<XmlNode>& nodes, bool markVerbatim,
+           const std::function<bool(const XmlNode&)>& keepInner)
+        : text_(text), nodes_(nodes), markVerbatim_(markVerbatim), keepInner_(keepInner) {}
 
     XmlNode* Run() {
         size_t pos = 0;
@@ -257,7 +258,11 @@ private:
             } else {
                 XmlNode* child = NewNode(current);
                 pos = ReadStartTag(pos, child, selfClosed);
-                if (!selfClosed) {
+                if (!selfClosed && keepInner_ && keepInner_(*child)) {
+                    const size_t end = InnerEnd(pos, child->Name);
+                    child->Value.assign(text_.data() + pos, end - pos);
+                    pos = text_.find('>', end) + 1;
+                } else if (!selfClosed) {
                     open.push_back(child);
                     current = child;
                 }
@@ -266,9 +271,30 @@ private:
         return root;
     }
 
+    // Where the end tag of an element `name` whose content starts at pos
+    // begins, counting elements of the same name inside it.
+    size_t InnerEnd(size_t pos, const std::string& name) const {
+        int depth = 0;
+        for (size_t lt = text_.find('<', pos); lt != std::string_view::npos; lt = text_.find('<', lt + 1)) {
+            const bool end = text_.compare(lt, 2, "</") == 0;
+            const size_t nameStart = lt + (end ? 2 : 1);
+            const size_t nameEnd = ReadName(nameStart);
+            if (!SameText(text_.substr(nameStart, nameEnd - nameStart), name)) continue;
+            const size_t close = text_.find('>', nameEnd);
+            if (close == std::string_view::npos) break;
+            if (!end) {
+                if (text_[close - 1] != '/') ++depth;
+            } else if (depth-- == 0) {
+                return lt;
+            }
+        }
+        throw ParseError(pos, "unexpected end of the document: <" + name + "> is not closed");
+    }
+
     std::string_view text_;
     std::deque<XmlNode>& nodes_;
     bool markVerbatim_;
+    const std::function<bool(const XmlNode&)>& keepInner_;
 };
 
 std::string PositionText(std::string_view text, size_t offset) {
@@ -517,7 +543,7 @@ bool XmlDocument::Parse(std::string_view text) {
     nodes_.clear();
     root_ = nullptr;
     ParseErrorMessage.clear();
-    Parser parser(text, nodes_, MarkVerbatimAmpersands);
+    Parser parser(text, nodes_, MarkVerbatimAmpersands, KeepInnerMarkup);
     try {
         root_ = parser.Run();
         return true;

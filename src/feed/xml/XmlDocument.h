@@ -84,6 +84,10 @@ public:
     // as kVerbatimAmpersand, so that a reader which decodes the references
     // left in the text of older feeds can tell it from an escaped "&amp;".
     bool MarkVerbatimAmpersands = false;
+    // Parse gives an element for which this answers true (asked once its
+    // start tag is read) its whole inner markup, as written, as its Value,
+    // and no children.
+    std::function<bool(const XmlNode&)> KeepInnerMarkup;
 
     std::string DeclarationVersion = "1.0";
     std::string DeclarationEncoding = "windows-1252";
