@@ -13,13 +13,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
 #include "ui/Application.h"
 #include "ui/DialogSeams.h"
-#include "ui_TfrmMain.h"
 
 namespace {
 
@@ -72,14 +71,14 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             // Open from the untitled feed each time, so every round is a whole load.
             core::FeedChanged = false;
-            window.NewFeed();
+            window.Feeds().NewFeed();
             Settle();
             window.dlgOpen->QueueAnswer(QString::fromStdString(feedFile.string()));
             const auto start = Clock::now();
-            window.OpenFeed();
+            window.Feeds().OpenFeed();
             Settle();
             open.push_back(Ms(Clock::now() - start));
-            if (core::CurrentFeed->Channel->Items.size() < 2 || form->lstItems->count() < 2) {
+            if (core::CurrentFeed->Channel->Items.size() < 2 || window.Items().Form().lstItems->count() < 2) {
                 std::fprintf(stderr, "the feed did not open\n");
                 status = 1;
                 break;
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
 
             window.dlgMessage->QueueAnswer(TMsgResult::Yes);  // an incomplete feed is saved anyway
             const auto saveStart = Clock::now();
-            const bool saved = window.SaveFeed(false);
+            const bool saved = window.Feeds().SaveFeed(false);
             save.push_back(Ms(Clock::now() - saveStart));
             if (!saved) {
                 std::fprintf(stderr, "the feed was not saved\n");
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
             Settle();
             for (int i = 0; i < 20; ++i) {
                 const auto switchStart = Clock::now();
-                form->lstItems->setCurrentRow(i % 2 == 0 ? 1 : 0);
+                window.Items().Form().lstItems->setCurrentRow(i % 2 == 0 ? 1 : 0);
                 Settle();
                 itemSwitch.push_back(Ms(Clock::now() - switchStart));
             }

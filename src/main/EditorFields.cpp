@@ -186,4 +186,27 @@ bool TCompoundPanel::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+// --- Compound panels of an editor ----------------------------------------------------
+
+TCompoundPanel* CompoundPanelOf(const QObject* owner, const QFrame* panel) {
+    for (TCompoundPanel* compound : owner->findChildren<TCompoundPanel*>())
+        if (compound->Panel() == panel) return compound;
+    return nullptr;
+}
+
+void WatchPanelBackground(QObject* owner, QWidget* page, const std::vector<QFrame*>& panels,
+                          std::function<void()> press) {
+    auto* background = new TEventHook(owner, [page, panels, press](QObject*, QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A press inside an open panel reaches the page too when nothing in the panel takes it.
+            const QPoint at = page->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            for (QFrame* panel : panels)
+                if (panel->isVisible() && panel->geometry().contains(at)) return false;
+            press();
+        }
+        return false;
+    });
+    background->Watch(page);
+}
+
 }  // namespace editor

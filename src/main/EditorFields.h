@@ -110,4 +110,38 @@ private:
     bool awayFromPanel_ = false;  // the focus left the panel for nowhere or another window
 };
 
+// Runs `press` for a mouse press on `page` that is not inside one of its open `panels`.
+void WatchPanelBackground(QObject* owner, QWidget* page, const std::vector<QFrame*>& panels,
+                          std::function<void()> press);
+
+// The compound panel of `owner` whose floating part is `panel`.
+TCompoundPanel* CompoundPanelOf(const QObject* owner, const QFrame* panel);
+
+// How an editor's compound panel is made and which of its handlers the
+// panel's clicks, typed keys and exits reach.
+template <class Editor>
+struct TCompoundBinding {
+    TCompoundPanel::Parts Parts;
+    std::function<std::string()> Summary;
+    void (Editor::*Click)();
+    void (Editor::*KeyPress)();
+    void (Editor::*Exit)(QWidget*);
+};
+
+// Makes the compound panels of an editor's "Optional" page `page`; a press
+// on the page's background outside the open panels runs `backgroundPress`.
+template <class Editor>
+void BindCompoundPanels(Editor* editor, QWidget* page, const std::vector<TCompoundBinding<Editor>>& bindings,
+                        void (Editor::*backgroundPress)()) {
+    std::vector<QFrame*> panels;
+    for (const TCompoundBinding<Editor>& binding : bindings) {
+        auto* panel = new TCompoundPanel(binding.Parts, binding.Summary, editor);
+        QObject::connect(panel, &TCompoundPanel::Clicked, editor, binding.Click);
+        QObject::connect(panel, &TCompoundPanel::KeyTyped, editor, binding.KeyPress);
+        QObject::connect(panel, &TCompoundPanel::Left, editor, binding.Exit);
+        panels.push_back(binding.Parts.Panel);
+    }
+    WatchPanelBackground(editor, page, panels, [editor, backgroundPress] { (editor->*backgroundPress)(); });
+}
+
 }  // namespace editor

@@ -3,14 +3,13 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "authoring/TfrmHtmlEditor.h"
 #include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "feed/FeedModel.h"
 #include "ui/TextField.h"
-#include "ui_TfrmMain.h"
 
 // The channel's description on the feeds page, the selected item's on the
 // items page; nothing on the image page. Afterwards the field has the focus
@@ -19,14 +18,14 @@ void TfrmMain::OpenHtmlEditor() {
     QWidget* page = ui->pgcMain->currentWidget();
     const bool channel = page == ui->tabFeeds;
     if (!channel && page != ui->tabItems) return;
-    TRichField* field = channel ? ui->edtFeedDescription : ui->edtItemDescription;
+    TRichField* field = channel ? Channel().Form().edtFeedDescription : ItemEditor().Form().edtItemDescription;
     {
         TfrmHtmlEditor editor(field, channel, splLive, this);
         editor.ModalScript = HtmlEditorScript;
         editor.ShowModal();
     }
-    if (channel) ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
-    else ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+    if (channel) Channel().setCurrentWidget(Channel().Form().tabFeedsRequired);
+    else ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
     field->setFocus();
 }
 
@@ -36,7 +35,7 @@ TfrmWizard* TfrmMain::WizardWindow() {
     if (auto* wizard = findChild<TfrmWizard*>("frmWizard", Qt::FindDirectChildrenOnly)) return wizard;
     auto* wizard = new TfrmWizard(this);
     wizard->Build = [this](const TWizardFeed& answers) { BuildWizardFeed(answers); };
-    wizard->SaveFeedAs = [this] { SaveFeed(true); };
+    wizard->SaveFeedAs = [this] { Feeds().SaveFeed(true); };
     return wizard;
 }
 
@@ -53,27 +52,27 @@ std::string WithoutFinalLineEnd(const QString& text) {
 }  // namespace
 
 void TfrmMain::BuildWizardFeed(const TWizardFeed& answers) {
-    RemoveUnsavedSelectedEntry();
-    MakeUntitledFeed();
+    Feeds().RemoveUnsavedSelectedEntry();
+    Feeds().MakeUntitledFeed();
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
     channel.Title = WithoutLineEnds(answers.Title);
     channel.Description = WithoutFinalLineEnd(answers.Description);
     channel.Link = WithoutLineEnds(answers.Link);
     if (answers.ItemsByHand) {
-        InsertNewItem();
+        Items().InsertNewItem();
     } else {
         // Each new item goes to the top: the last one entered ends up first.
         for (const TWizardFeed::Item& answer : answers.Items) {
-            InsertNewItem();
+            Items().InsertNewItem();
             feed::TFeedItem& item = *core::CurrentFeed->Channel->Items[0];
             item.Title = WithoutLineEnds(answer.Title);
             item.Description = WithoutFinalLineEnd(answer.Description);
             item.Link = WithoutLineEnds(answer.Link);
         }
     }
-    ShowChannel();
-    ShowItemList();
-    FillImagePage();
+    Channel().ShowChannel();
+    Items().ShowItemList();
+    Image().FillImagePage();
     core::FeedChanged = true;
 }
 

@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <QWhatsThis>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
@@ -20,7 +20,6 @@
 #include "ui/RtfDocument.h"
 #include "ui/Skin.h"
 #include "ui/TextField.h"
-#include "ui_TfrmMain.h"
 
 namespace {
 
@@ -70,19 +69,19 @@ void TfrmMain::mbrMainClick() {
 
 void TfrmMain::SelectFeedPage() {
     ui->pgcMain->setCurrentWidget(ui->tabFeeds);
-    ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+    Channel().setCurrentWidget(Channel().Form().tabFeedsRequired);
     Commit();
 }
 
 void TfrmMain::SelectItemPage() {
     ui->pgcMain->setCurrentWidget(ui->tabItems);
-    ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+    ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
     Commit();
 }
 
 void TfrmMain::SelectImagePage() {
     ui->pgcMain->setCurrentWidget(ui->tabImages);
-    ui->pgcImage->setCurrentWidget(ui->tabImagesImage);
+    Image().Form().pgcImage->setCurrentWidget(Image().Form().tabImagesImage);
     Commit();
 }
 
@@ -100,59 +99,59 @@ void TfrmMain::SetMoveEntries(bool visible, const QString& up, const QString& do
 void TfrmMain::pgcMainChange() {
     QWidget* page = ui->pgcMain->currentWidget();
     if (page == ui->tabFeeds) {
-        ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+        Channel().setCurrentWidget(Channel().Form().tabFeedsRequired);
         SetMoveEntries(true, "Move Feed &Up", "Move Feed &Down");
     } else if (page == ui->tabItems) {
-        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+        ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
         SetMoveEntries(true, "Move Item &Up", "Move Item &Down");
     } else {
-        ui->pgcImage->setCurrentIndex(0);
+        Image().Form().pgcImage->setCurrentIndex(0);
         SetMoveEntries(false, "Move Item &Up", "Move Item &Down");
-        if (OfferScaleDown())
+        if (Image().OfferScaleDown())
             dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
                                 "Don't forget to save or upload the newly resized image");
     }
-    RemoveCropRect();
+    Image().RemoveCropRect();
     QApplication::processEvents();
 }
 
 // --- Feed menu --------------------------------------------------------------------
 
-void TfrmMain::mnuFeedWizardClick() { RunWizard(); }
+void TfrmMain::mnuFeedWizardClick() { Feeds().RunWizard(); }
 
 void TfrmMain::mnuFeedNewClick() {
     SelectFeedPage();
-    NewFeed();
-    ui->edtFeedTitle->setFocus();
-    ui->edtFeedTitle->selectAll();
+    Feeds().NewFeed();
+    Channel().Form().edtFeedTitle->setFocus();
+    Channel().Form().edtFeedTitle->selectAll();
 }
 
 void TfrmMain::mnuFeedOpenClick() {
     SelectFeedPage();
-    OpenFeed();
-    ui->lstFeeds->setFocus();
+    Feeds().OpenFeed();
+    Feeds().Form().lstFeeds->setFocus();
 }
 
 void TfrmMain::mnuFeedSaveClick() {
     SelectFeedPage();
-    SaveFeed(false);
+    Feeds().SaveFeed(false);
 }
 
 void TfrmMain::mnuFeedSaveAsClick() {
     SelectFeedPage();
-    SaveFeed(true);
+    Feeds().SaveFeed(true);
 }
 
 void TfrmMain::mnuFeedCloseClick() {
     SelectFeedPage();
-    RemoveFeed();
-    ui->lstFeeds->setFocus();
+    Feeds().RemoveFeed();
+    Feeds().Form().lstFeeds->setFocus();
 }
 
 void TfrmMain::mnuFeedDownloadClick() {
     SelectFeedPage();
-    DownloadFeed();
-    ui->lstFeeds->setFocus();
+    Feeds().DownloadFeed();
+    Feeds().Form().lstFeeds->setFocus();
 }
 
 void TfrmMain::mnuFeedUploadClick() {
@@ -162,7 +161,7 @@ void TfrmMain::mnuFeedUploadClick() {
 
 void TfrmMain::mnuFeedPrintClick() {
     ui->pgcMain->setCurrentWidget(ui->tabFeeds);
-    ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
+    ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
     Commit();
     PrintFeed();
 }
@@ -176,34 +175,34 @@ void TfrmMain::mnuFeedExitClick() {
 
 void TfrmMain::mnuItemNewClick() {
     SelectItemPage();
-    NewItem();
-    ui->edtItemTitle->setFocus();
-    ui->edtItemTitle->selectAll();
+    Items().NewItem();
+    ItemEditor().Form().edtItemTitle->setFocus();
+    ItemEditor().Form().edtItemTitle->selectAll();
 }
 
 void TfrmMain::mnuItemCloneClick() {
     SelectItemPage();
-    CloneItem();
+    Items().CloneItem();
 }
 
 void TfrmMain::mnuItemDeleteClick() {
     SelectItemPage();
-    DeleteItem();
+    Items().DeleteItem();
 }
 
 void TfrmMain::mnuImageOpenClick() {
     SelectImagePage();
-    OpenImageFile();
+    Image().OpenImageFile();
 }
 
 void TfrmMain::mnuImageSaveClick() {
     SelectImagePage();
-    SaveImageFile();
+    Image().SaveImageFile();
 }
 
 void TfrmMain::mnuImageReDownloadClick() {
     SelectImagePage();
-    ReDownloadImage();
+    Image().ReDownloadImage();
 }
 
 void TfrmMain::mnuImageUploadClick() {
@@ -216,7 +215,7 @@ void TfrmMain::mnuImageUploadClick() {
 // A text field takes back its typing; the items list its last operation on the items.
 void TfrmMain::mnuEditUndoClick() {
     QWidget* focused = QApplication::focusWidget();
-    if (focused == ui->lstItems) UndoItemOperation();
+    if (focused == Items().Form().lstItems) Items().UndoItemOperation();
     else if (auto* field = qobject_cast<QTextEdit*>(focused)) field->undo();
 }
 
@@ -255,22 +254,22 @@ void TfrmMain::mnuViewFtpLogClick() { ShowFtpLog(); }
 void TfrmMain::mnuViewMoveUpClick() {
     Commit();
     if (ui->pgcMain->currentWidget() == ui->tabFeeds) {
-        MoveFeed(-1);
-        ui->lstFeeds->setFocus();
+        Feeds().MoveFeedUp();
+        Feeds().Form().lstFeeds->setFocus();
     } else if (ui->pgcMain->currentWidget() == ui->tabItems) {
-        MoveItem(-1);
-        ui->lstItems->setFocus();
+        Items().MoveItemUp();
+        Items().Form().lstItems->setFocus();
     }
 }
 
 void TfrmMain::mnuViewMoveDownClick() {
     Commit();
     if (ui->pgcMain->currentWidget() == ui->tabFeeds) {
-        MoveFeed(1);
-        ui->lstFeeds->setFocus();
+        Feeds().MoveFeedDown();
+        Feeds().Form().lstFeeds->setFocus();
     } else if (ui->pgcMain->currentWidget() == ui->tabItems) {
-        MoveItem(1);
-        ui->lstItems->setFocus();
+        Items().MoveItemDown();
+        Items().Form().lstItems->setFocus();
     }
 }
 
@@ -340,11 +339,11 @@ void TfrmMain::SelectSkin() {
         const auto picked = ssfMain->Pick("Select skin", "Skin:", SkinFolders(root), current);
         if (!picked) return;
         const QString file = SkinFileIn(root + *picked);
-        ui->chkFeedAutoDate->hide();
+        Feeds().Form().chkFeedAutoDate->hide();
         if (ApplySkin(file)) core::Settings->Skin = file.toStdString();
-        ui->chkFeedAutoDate->show();
+        Feeds().Form().chkFeedAutoDate->show();
     } catch (...) {
-        ui->chkFeedAutoDate->show();
+        Feeds().Form().chkFeedAutoDate->show();
     }
 }
 
@@ -377,5 +376,10 @@ void TfrmMain::PrintFeed() {
 
 // --- Commands of windows still to come ------------------------------------------------
 
-void TfrmMain::ShowSearch() { Reached("ShowSearch"); }
-void TfrmMain::ShowPreferences() { Reached("ShowPreferences"); }
+void TfrmMain::ShowSearch() {
+    dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Search is not available yet.");
+}
+
+void TfrmMain::ShowPreferences() {
+    dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Preferences are not available yet.");
+}

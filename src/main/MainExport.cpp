@@ -2,8 +2,7 @@
 #include <QMenuBar>
 
 #include "TfrmExport.h"
-#include "TfrmMain.h"
-#include "ui_TfrmMain.h"
+#include "MainPages.h"
 
 TfrmExport* TfrmMain::ExportWindow() {
     if (!frmExport_) frmExport_ = new TfrmExport(this);
@@ -11,7 +10,6 @@ TfrmExport* TfrmMain::ExportWindow() {
 }
 
 void TfrmMain::ShowExport() {
-    Reached("ShowExport");
     ui->mbrMain->setFocus(Qt::OtherFocusReason);
     ExportWindow()->ShowModal();
 }

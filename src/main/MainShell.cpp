@@ -19,8 +19,7 @@
 #include <initializer_list>
 
 #include "EditorFields.h"
-#include "ItemHistory.h"
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "TfrmSplash.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
@@ -33,7 +32,6 @@
 #include "ui/Hints.h"
 #include "ui/SpellChecker.h"
 #include "ui/TextField.h"
-#include "ui_TfrmMain.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -181,6 +179,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     InitResources();
     frmMain = this;
     ui->setupUi(this);
+    // The pages and editors are made by the form; this is their window.
     setWindowIcon(Glyph("app"));
 
     dlgMessage = new TMessageDialog(this);
@@ -199,7 +198,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
 
     splLive = new TSpellChecker(this);
     splLive->setObjectName("splLive");
-    for (TRichField* field : {ui->edtFeedTitle, ui->edtFeedDescription, ui->edtItemTitle, ui->edtItemDescription})
+    for (TRichField* field : {Channel().Form().edtFeedTitle, Channel().Form().edtFeedDescription, ItemEditor().Form().edtItemTitle, ItemEditor().Form().edtItemDescription})
         splLive->Attach(field);
 
     CreateMenus();
@@ -222,7 +221,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
 }
 
 TfrmMain::~TfrmMain() {
-    FinishImageDownloads();
+    Image().FinishImageDownloads();
     // The focused field writes itself now, while the feed still exists; no
     // field may write into the model once the globals are gone.
     CommitField();
@@ -238,6 +237,12 @@ TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
 }
 
+TFeedsPage& TfrmMain::Feeds() const { return *ui->tabFeeds; }
+TChannelEditor& TfrmMain::Channel() const { return *Feeds().Form().pgcFeed; }
+TItemsPage& TfrmMain::Items() const { return *ui->tabItems; }
+TItemEditor& TfrmMain::ItemEditor() const { return *Items().Form().pgcItem; }
+TImagePage& TfrmMain::Image() const { return *ui->tabImages; }
+
 void TfrmMain::InitMainWindow() {
     if (frmSplash) frmSplash->ShowProgress("Loading 30%");
     SetHintTimes(750, 5000);
@@ -246,49 +251,58 @@ void TfrmMain::InitMainWindow() {
     splLive->ApplySettings(*core::Settings);
 
     setMinimumSize(630, 512);
-    // Pop-out panels and the picker controls of the dates wait until they are asked for.
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput, ui->pnlFeedTimePicker,
-             ui->pnlItemCategory, ui->pnlItemGuid, ui->pnlItemSource, ui->pnlItemEnclosure, ui->pnlItemTimePicker,
-             ui->calFeedPubDate, ui->timFeedPubDate, ui->btnFeedTimePicker, ui->calItemPubDate,
-             ui->timItemPubDate, ui->btnItemTimePicker})
-        hidden->hide();
-
-    ui->cmbFeedLanguage->clear();
-    for (const std::string& line : core::LanguageCodes) ui->cmbFeedLanguage->addItem(QString::fromStdString(line));
-    auto fillChecks = [](QComboBox* combo, const QStringList& texts) {
-        auto* model = new QStandardItemModel(combo);
-        for (const QString& text : texts) {
-            auto* item = new QStandardItem(text);
-            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            item->setData(Qt::Unchecked, Qt::CheckStateRole);
-            model->appendRow(item);
-        }
-        combo->setModel(model);
-    };
-    QStringList hours;
-    for (int h = 0; h < 24; ++h) hours << QString::number(h);
-    fillChecks(ui->cmbFeedSkipHours, hours);
-    QStringList days;
-    for (const char* day : feed::kDayNames) days << day;
-    fillChecks(ui->cmbFeedSkipDays, days);
-    // Nothing is chosen until a feed is shown.
-    for (QComboBox* combo : {ui->cmbFeedLanguage, ui->cmbFeedSkipHours, ui->cmbFeedSkipDays}) combo->setCurrentIndex(-1);
-
-    BindFeedList();
-    BindChannelEditor();
-    BindItemEditor();
-    BindDateControls();
-    BindImagePage();
+    // The pages fill their lists and connect their controls.
+    Feeds().Attach(this);
+    Items().Attach(this);
+    Image().Attach(this);
+    SetTabOrder();
 
     core::CurrentFeed = std::make_unique<feed::TFeed>();
     core::ScratchFeed = std::make_unique<feed::TFeed>();
 
-    FillFeedList();
+    Feeds().FillFeedList();
 
     ui->pgcMain->setCurrentWidget(ui->tabFeeds);
-    ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+    Channel().setCurrentWidget(Channel().Form().tabFeedsRequired);
     BindWhatsThis(this);
+}
+
+// Tab runs through every page's controls in this order; each page's
+// controls are reached only while it is shown.
+void TfrmMain::SetTabOrder() {
+    static const char* const kTabOrder[] = {
+    "pgcMain", "btnFeedWhatsThis", "lstFeeds", "pgcFeed", "edtFeedTitle", "edtFeedDescription", "edtFeedLink",
+    "edtFeedPubDate", "calFeedPubDate", "timFeedPubDate", "btnFeedTimePicker", "edtFeedTimeHour",
+    "edtFeedTimeMinute", "edtFeedTimeSecond", "EdtFeedTimeAmPm", "btnFeedTimeOk", "btnFeedPubDateSwitch",
+    "btnFeedSmartDate", "cmbFeedSkipHours", "cmbFeedSkipDays", "cmbFeedLanguage", "edtFeedCategoryValues",
+    "btnFeedCategoryValues", "edtFeedCategory", "edtFeedCategoryDomain", "btnFeedCategoryClose",
+    "edtFeedCloudValues", "btnFeedCloudValues", "edtFeedCloudDomain", "edtFeedCloudPort", "edtFeedCloudPath",
+    "edtFeedCloudRegisterProcedure", "edtFeedCloudProtocol", "btnFeedCloudClose", "edtFeedTextInputValues",
+    "btnFeedTextInputValues", "edtFeedTextInputTitle", "edtFeedTextInputDescription", "edtFeedTextInputName",
+    "edtFeedTextInputLink", "btnFeedTextInputClose", "edtFeedWebmaster", "edtFeedManagingEditor",
+    "edtFeedCopyright", "edtFeedRating", "edtFeedDocs", "edtFeedTtl", "chkFeedAutoDate", "btnItemWhatsThis",
+    "lstItems", "pgcItem", "edtItemTitle", "edtItemDescription", "edtItemLink", "edtItemPubDate",
+    "calItemPubDate", "timItemPubDate", "btnItemTimePicker", "edtItemTimeHour", "edtItemTimeMinute",
+    "edtItemTimeSecond", "EdtItemTimeAmPm", "btnItemTimeOk", "btnItemPubDateSwitch", "btnItemSmartDate",
+    "edtItemCategoryValues", "btnItemCategoryValues", "edtItemCategory", "edtItemCategoryDomain",
+    "btnItemCategoryClose", "edtItemGuidValues", "btnItemGuidValues", "edtItemGuid", "chkItemGuidIsPermaLink",
+    "btnItemGuidClose", "edtItemSourceValues", "btnItemSourceValues", "edtItemSource", "edtItemSourceUrl",
+    "btnItemSourceClose", "edtItemEnclosureValues", "btnItemEnclosureValues", "edtItemEnclosureUrl",
+    "edtItemEnclosureLength", "edtItemEnclosureType", "btnItemEnclosureClose", "edtItemAuthor",
+    "edtItemComments", "btnImageWhatsThis", "pgcImage", "edtImageTitle", "edtImageUrl", "edtImageLink",
+    "edtImageDescription", "edtImageWidth", "edtImageHeight", "pgcImageEditor", "radImageResizeMax",
+    "radImageResizeDefault", "radImageResizeManual", "edtNewImageWidth", "edtNewImageHeight", "btnImageResize",
+    "radImageRotate90", "radImageRotate180", "radImageRotate270", "radImageRotateFree",
+    "edtImageRotateDegrees", "btnImageRotate", "radImageFlipVertical", "radImageFlipHorizontal",
+    "btnImageFlip", "spnImageCropTop", "spnImageCropBottom", "spnImageCropLeft", "spnImageCropRight",
+    "btnImageCrop"};
+    QWidget* previous = nullptr;
+    for (const char* name : kTabOrder) {
+        auto* widget = findChild<QWidget*>(name);
+        if (!widget) continue;
+        if (previous) setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void TfrmMain::CreateMenus() {
@@ -357,11 +371,11 @@ void TfrmMain::CreateToolBars() {
         row->insertWidget(0, bar);
         return bar;
     };
-    btbFeed = build("btbFeed", ui->layFeedTools, kFeedButtons);
-    btbItem = build("btbItem", ui->layItemTools, kItemButtons);
-    btbImage = build("btbImage", ui->layImageTools, kImageButtons);
+    btbFeed = build("btbFeed", Feeds().Form().layFeedTools, kFeedButtons);
+    btbItem = build("btbItem", Items().Form().layItemTools, kItemButtons);
+    btbImage = build("btbImage", Image().Form().layImageTools, kImageButtons);
 
-    for (QToolButton* whatsThis : {ui->btnFeedWhatsThis, ui->btnItemWhatsThis, ui->btnImageWhatsThis}) {
+    for (QToolButton* whatsThis : {Feeds().Form().btnFeedWhatsThis, Items().Form().btnItemWhatsThis, Image().Form().btnImageWhatsThis}) {
         whatsThis->setIcon(Glyph("whats-this"));
         whatsThis->setIconSize(QSize(22, 22));
         whatsThis->setToolTip("What's this help");
@@ -407,12 +421,14 @@ void TfrmMain::CreateStatusBar() {
 void TfrmMain::BindTextFields() {
     // Presses on the two descriptions reach the window through its
     // application-wide filter; a filter of their own would see each press twice.
-    for (TRichField* description : {ui->edtFeedDescription, ui->edtItemDescription})
+    for (TRichField* description : {Channel().Form().edtFeedDescription, ItemEditor().Form().edtItemDescription})
         description->SetMode(FieldMode::MultiLineHtmlBreaks);
-    for (auto* list : {ui->lstFeeds, ui->lstItems}) list->installEventFilter(this);
+    for (auto* list : {Feeds().Form().lstFeeds, Items().Form().lstItems}) list->installEventFilter(this);
 }
 
 // --- Status bar and loading gauge -------------------------------------------------
+
+void TfrmMain::ShowFilename(const QString& name) { pnlFilename->setText(name); }
 
 void TfrmMain::UpdateStatusBar() {
     if (pnlChanged->isVisibleTo(ui->sbrMain) != core::FeedChanged) {
@@ -472,10 +488,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                 ShowHelpTopic(HelpContextOf(widget));
                 return true;
             }
-            if ((watched == ui->lstFeeds || watched == ui->lstItems) && ListKeyDown(watched, key)) return true;
+            if ((watched == Feeds().Form().lstFeeds || watched == Items().Form().lstItems) && ListKeyDown(watched, key)) return true;
         }
     } else if (event->type() == QEvent::MouseButtonPress &&
-               (watched == ui->edtFeedDescription->viewport() || watched == ui->edtItemDescription->viewport())) {
+               (watched == Channel().Form().edtFeedDescription->viewport() || watched == ItemEditor().Form().edtItemDescription->viewport())) {
         edtFeedDescriptionMouseDown(static_cast<QMouseEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
@@ -491,8 +507,8 @@ bool TfrmMain::FormKeyDown(QKeyEvent* event) {
             if (page == ui->tabItems) { mnuItemNewClick(); return true; }
             return false;
         case Qt::Key_Delete:
-            if (page == ui->tabFeeds) { RemoveFeed(); return true; }
-            if (page == ui->tabItems) { DeleteItem(); return true; }
+            if (page == ui->tabFeeds) { Feeds().RemoveFeed(); return true; }
+            if (page == ui->tabItems) { Items().DeleteItem(); return true; }
             return false;
         case Qt::Key_S:
             mnuFeedSaveClick();
@@ -506,27 +522,27 @@ bool TfrmMain::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TfrmMain::ListKeyDown(QObject* list, QKeyEvent* event) {
-    if (list == ui->lstItems && event->matches(QKeySequence::Undo)) {
-        UndoItemOperation();
+    if (list == Items().Form().lstItems && event->matches(QKeySequence::Undo)) {
+        Items().UndoItemOperation();
         return true;
     }
     if (event->modifiers() != Qt::NoModifier) return false;
     if (event->key() != Qt::Key_Insert && event->key() != Qt::Key_Delete) return false;
-    if (list == ui->lstFeeds) {
+    if (list == Feeds().Form().lstFeeds) {
         if (event->key() == Qt::Key_Insert) {
-            NewFeed();
+            Feeds().NewFeed();
         } else {
-            RemoveFeed();
-            ui->lstFeeds->setFocus();
+            Feeds().RemoveFeed();
+            Feeds().Form().lstFeeds->setFocus();
         }
     } else if (event->key() == Qt::Key_Insert) {
         // As with Ctrl+Enter: the new item's title is ready to be typed over.
-        NewItem();
-        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
-        ui->edtItemTitle->setFocus();
-        ui->edtItemTitle->selectAll();
+        Items().NewItem();
+        ItemEditor().setCurrentWidget(ItemEditor().Form().tabItemsRequired);
+        ItemEditor().Form().edtItemTitle->setFocus();
+        ItemEditor().Form().edtItemTitle->selectAll();
     } else {
-        DeleteItem();
+        Items().DeleteItem();
     }
     return true;
 }
@@ -576,7 +592,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     StoreWindowPlace();
-    if (!ConfirmExit()) {
+    if (!Feeds().ConfirmExit()) {
         event->ignore();
         return;
     }
@@ -614,8 +630,8 @@ void TfrmMain::FormActivate() {
     // user in the field they were typing in.
     QWidget* focused = focusWidget();
     if (focused && focused->isVisible()) return;
-    if (ui->pgcMain->currentWidget() == ui->tabFeeds) ui->lstFeeds->setFocus();
-    else if (ui->pgcMain->currentWidget() == ui->tabItems) ui->lstItems->setFocus();
+    if (ui->pgcMain->currentWidget() == ui->tabFeeds) Feeds().Form().lstFeeds->setFocus();
+    else if (ui->pgcMain->currentWidget() == ui->tabItems) Items().Form().lstItems->setFocus();
 }
 
 void TfrmMain::ShowErrorMessage(const QString& message) {

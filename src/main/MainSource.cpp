@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "ItemHistory.h"
-#include "TfrmMain.h"
+#include "items/ItemHistory.h"
+#include "MainPages.h"
 #include "TfrmSource.h"
 #include "core/Globals.h"
 #include "feed/FeedModel.h"
 #include "ui/BusyGuards.h"
-#include "ui_TfrmMain.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ TfrmSource* TfrmMain::SourceWindow() {
 }
 
 void TfrmMain::ViewSource() {
-    Reached("ViewSource");
     // Messages run while the source is rendered and parsed; a second View
     // Source reached meanwhile would show the window inside its own showing.
     if (viewingSource_) return;
@@ -109,9 +107,9 @@ void TfrmMain::ViewSource() {
                                                       editor::FeedContentDigest(*core::CurrentFeed, false);
         parsed->FeedInfo->CopyFrom(*core::CurrentFeed->FeedInfo);
         core::CurrentFeed = std::move(parsed);
-        ShowChannel();
-        FillImagePage();
-        ShowItemList();
+        Channel().ShowChannel();
+        Image().FillImagePage();
+        Items().ShowItemList();
         core::SourceError.clear();
         core::FeedChanged = changed;
         return;

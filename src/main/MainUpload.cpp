@@ -6,12 +6,11 @@
 
 #include "TfrmFtp.h"
 #include "TfrmFtpLog.h"
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "feed/FeedModel.h"
 #include "ui/ImageOps.h"
-#include "ui_TfrmMain.h"
 
 TfrmFtp* TfrmMain::FtpWindow() {
     if (!frmFtp_) {
@@ -19,15 +18,15 @@ TfrmFtp* TfrmMain::FtpWindow() {
         // The picture shown on the Images page, in the format the remote name asks for.
         frmFtp_->EncodeShownImage = [this](const std::string& filename) {
             feed::TFeedImage* image = core::CurrentFeed->Channel->Image.get();
-            if (!image || Picture().isNull()) return false;
+            if (!image || Image().Picture().isNull()) return false;
             const ui::ImageFileType type = ui::FileTypeOfFormat(feed::ImageFormatOf(filename));
-            std::string bytes = ui::EncodeImage(Picture(), type);
+            std::string bytes = ui::EncodeImage(Image().Picture(), type);
             if (bytes.empty()) return false;
             image->ImageData = std::move(bytes);
             return true;
         };
         frmFtp_->SelectedEntry = [this]() -> feed::TFeedInfo* {
-            const int row = ui->lstFeeds->currentRow();
+            const int row = Feeds().Form().lstFeeds->currentRow();
             auto& entries = core::Settings->Feeds;
             return row >= 0 && row < static_cast<int>(entries.size()) ? entries[row].get() : nullptr;
         };
@@ -36,17 +35,15 @@ TfrmFtp* TfrmMain::FtpWindow() {
 }
 
 void TfrmMain::UploadFeed() {
-    Reached("UploadFeed");
     QApplication::processEvents();
     Commit();
-    if (!ValidateFeed()) return;
+    if (!Feeds().ValidateFeed()) return;
     FtpWindow()->FtpImageMode = false;
     FtpWindow()->ShowModal();
     QApplication::processEvents();
 }
 
 void TfrmMain::UploadImage() {
-    Reached("UploadImage");
     QApplication::processEvents();
     Commit();
     FtpWindow()->FtpImageMode = true;
@@ -55,6 +52,5 @@ void TfrmMain::UploadImage() {
 }
 
 void TfrmMain::ShowFtpLog() {
-    Reached("ShowFtpLog");
     FtpWindow()->LogWindow()->ShowModal();
 }

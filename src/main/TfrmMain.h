@@ -20,9 +20,6 @@ class TFeed;
 struct TFeedItem;
 struct TFeedInfo;
 }
-namespace editor {
-class TItemHistory;
-}
 class QAction;
 class QLabel;
 class QMenu;
@@ -32,6 +29,11 @@ class QToolBar;
 class TEditPopup;
 class TSpellChecker;
 class TfrmHtmlEditor;
+class TFeedsPage;
+class TChannelEditor;
+class TItemsPage;
+class TItemEditor;
+class TImagePage;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -50,11 +52,10 @@ public:
     // Live spell checking of the titles and descriptions.
     TSpellChecker* splLive;
 
-    // Window-wide state shared by the editors.
-    bool FillingFeedList = false;
+    // Window-wide state: the stage of the load under way (0 none, 1 loading,
+    // 2 repairing, 3 parsing, 4 filling the pages) and the time of the last
+    // press in a description field (for its double click).
     int LoadStage = 0;
-    bool FeedDateAsPicker = false;
-    bool ItemDateAsPicker = false;
     int64_t LastDescriptionPress = 0;
 
     // The focused field writes itself into the model before a command acts.
@@ -92,310 +93,12 @@ public:
     static const char* const kKeyboardShortcutsText;
     static const char* const kMouseShortcutsText;
 
-    // The commands that menus, tool bars and keys reached, in call order.
-    QStringList RoutedCalls;
-    void Reached(const QString& operation) { RoutedCalls << operation; }
-
-    // --- The list of known feeds and the open feed's lifecycle (MainLifecycle.cpp) ---
-    void FillFeedList();
-    void OpenCurrentEntry();
-    void SelectFeed();
-    void lstFeedsListBoxClick();
-    void OpenFeed();
-    // Saves the open feed; true when it was written.
-    bool SaveFeed(bool saveAs);
-    void DownloadFeed();
-    void NewFeed();
-    void RemoveFeed();
-    void MoveFeedUp();
-    void MoveFeedDown();
-    void RunWizard();
-    // The exit sequence; false keeps the window open.
-    bool ConfirmExit();
-    void MakeUntitledFeed();
-    // Index of the entry whose file is `path`, ignoring letter case, or -1.
-    int FindFeedEntry(const std::string& path) const;
-    // Checks what RSS requires; true when the calling command may go on.
-    bool ValidateFeed();
-    // Connects the feed list's selection to SelectFeed (window initialisation).
-    void BindFeedList();
-private:
-    enum class LoadCommand { Open, Download, Select };
-    enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };
-    // Reacts to a load's status as the command requires, the manual fix included.
-    LoadOutcome ReportLoad(feed::TFeed& target, int status, LoadCommand command);
-    // Asks to save a changed feed before a command replaces it; false when the
-    // command must stop (Cancel, or Yes and the feed was not saved).
-    bool SavePrompt(const QString& text);
-    // Removes the selected line's entry, which is not the open feed's, after asking.
-    void ForgetSelectedEntry();
-    void KeepOpenFeedSelected();
-    void FormatNotices();
-    // The feed list, changed without running the selection handler.
-    void SelectLine(int row);
-    void InsertEntry(int row, std::unique_ptr<feed::TFeedInfo> entry);
-    void RemoveEntry(int row);
-    // Removes the entry of the selected line when it has no file.
-    void RemoveUnsavedSelectedEntry();
-    QString LineText(const feed::TFeedInfo& entry) const;
-public:
-
-    // --- Channel editor (MainChannel.cpp) ---
-    void ShowChannel();
-    void ApplyFeedDefaults();
-    // Connects the channel fields to their handlers (window initialisation).
-    void BindChannelEditor();
-    // Field exits: each writes its control into the open feed's channel and,
-    // when the value differs, marks the feed changed and moves the automatic date.
-    void edtFeedTitleExit();
-    void edtFeedDescriptionExit();
-    void edtFeedLinkExit();
-    void cmbFeedSkipHoursExit();
-    void cmbFeedSkipDaysExit();
-    void cmbFeedLanguageExit();
-    void edtFeedCategoryExit();
-    void edtFeedCategoryDomainExit();
-    void edtFeedCloudDomainExit();
-    void edtFeedCloudPortExit();
-    void edtFeedCloudPathExit();
-    void edtFeedCloudRegisterProcedureExit();
-    void edtFeedCloudProtocolExit();
-    void edtFeedTextInputTitleExit();
-    void edtFeedTextInputDescriptionExit();
-    void edtFeedTextInputNameExit();
-    void edtFeedTextInputLinkExit();
-    void edtFeedWebmasterExit();
-    void edtFeedManagingEditorExit();
-    void edtFeedCopyrightExit();
-    void edtFeedRatingExit();
-    void edtFeedDocsExit();
-    void edtFeedTtlExit();
-    // The compound panels: a click on a summary or its button opens or closes
-    // its panel, a key typed into a summary opens it, and leaving a panel
-    // rebuilds its summary and closes it.
-    void edtFeedCategoryValuesClick();
-    void edtFeedCloudValuesClick();
-    void edtFeedTextInputValuesClick();
-    void edtFeedCategoryValuesKeyPress();
-    void edtFeedCloudValuesKeyPress();
-    void edtFeedTextInputValuesKeyPress();
-    void pnlFeedCategoryExit(QWidget* now);
-    void pnlFeedCloudExit(QWidget* now);
-    void pnlFeedTextInputExit(QWidget* now);
-    // A press on the background of the "Optional" page closes the open panels.
-    void tabFeedsOptionalMouseDown();
-private:
-    // Stores a channel value that differs from `*field` (null: no feed open).
-    void StoreChannelValue(std::string* field, const std::string& value);
-public:
-
-    // --- Item editor (MainItems.cpp) ---
-    // The item at the selected line of lstItems, or null.
-    feed::TFeedItem* SelectedItem() const;
-    void ShowItemList();
-    void ShowItem();
-    void InsertNewItem();
-    void AddItem();
-    void CloneItem();
-    void DeleteItem();
-    void MoveItemUp();
-    void MoveItemDown();
-    // Takes back the last new, clone, delete or move of the item list; false when there was none.
-    bool UndoItemOperation();
-    editor::TItemHistory& ItemHistory();
-    void BindItemEditor();
-    // The selection handler of lstItems (mouse or arrow keys): fills the editor
-    // from the selected item and gives the list the focus.
-    void lstItemsListBoxClick();
-    void ApplyItemDefaults();
-    void ApplyFeedItemDefaults();
-    // Field exits: each writes its control into the edited item and marks the
-    // feed changed when the value differs; the title also renames its list line.
-    void edtItemTitleExit();
-    void edtItemDescriptionExit();
-    void edtItemLinkExit();
-    void edtItemCategoryExit();
-    void edtItemCategoryDomainExit();
-    void edtItemGuidExit();
-    void edtItemSourceExit();
-    void edtItemSourceUrlExit();
-    void edtItemEnclosureUrlExit();
-    void edtItemEnclosureLengthExit();
-    void edtItemEnclosureTypeExit();
-    void edtItemAuthorExit();
-    void edtItemCommentsExit();
-    void chkItemGuidIsPermaLinkClick();
-    void edtItemCategoryValuesClick();
-    void edtItemGuidValuesClick();
-    void edtItemSourceValuesClick();
-    void edtItemEnclosureValuesClick();
-    void edtItemCategoryValuesKeyPress();
-    void edtItemGuidValuesKeyPress();
-    void edtItemSourceValuesKeyPress();
-    void edtItemEnclosureValuesKeyPress();
-    void pnlItemCategoryExit(QWidget* now);
-    void pnlItemGuidExit(QWidget* now);
-    void pnlItemSourceExit(QWidget* now);
-    void pnlItemEnclosureExit(QWidget* now);
-    void tabItemsOptionalMouseDown();
-private:
-    // The line whose item the fields belong to: the selected line, or, while a
-    // change of the selection commits the focused field, the line selected before.
-    int EditedRow() const;
-    feed::TFeedItem* EditedItem() const;
-    // Stores an item value that differs; true when it did.
-    bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
-    // Selects a line without running the selection handler.
-    void SelectItemRow(int row);
-    void ItemRowChanged(int current, int previous);
-    // Notes the feed as unchanged for the history when it is; returns the
-    // channel's date before an item operation.
-    std::string BeforeItemOperation();
-    std::unique_ptr<editor::TItemHistory> itemHistory_;
-    bool changingItemRow_ = false;
-    int committingRow_ = -1;
-public:
-
-    // --- Publication dates (MainDates.cpp) ---
-    enum class DateTarget { Feed, Item };
-    // Fills the text field, the picker and the time field of a date from a PubDate text.
-    void ShowPubDate(DateTarget target, const std::string& pubDate);
-    void UpdateAutoPubDate();
-    // Ticks or unticks "Auto Pub Date" and runs its click handler.
-    void SetAutoDate(bool ticked);
-    void BindDateControls();
-    // Sets the channel's or the selected item's date by a smart date rule; a
-    // rule that gives no date leaves the date as it is.
-    void ApplySmartDate(int dateRule, int dateX, int timeRule, DateTarget target);
-    void btnFeedPubDateSwitchClick();
-    void btnFeedSmartDateClick();
-    void edtFeedPubDateExit();
-    void calFeedPubDateEnter();
-    void calFeedPubDateExit();
-    void calFeedPubDateKeyPress(int key);
-    void timFeedPubDateEnter();
-    void timFeedPubDateExit();
-    void timFeedPubDateKeyPress(int key);
-    void timFeedPubDateButtonClick();
-    void spnFeedTimeHourUpButtonClick();
-    void spnFeedTimeHourDownButtonClick();
-    void spnFeedTimeMinuteUpButtonClick();
-    void spnFeedTimeMinuteDownButtonClick();
-    void spnFeedTimeSecondUpButtonClick();
-    void spnFeedTimeSecondDownButtonClick();
-    void spnFeedTimeAmPmUpButtonClick();
-    void spnFeedTimeAmPmDownButtonClick();
-    void edtFeedTimeHourChange();
-    void edtFeedTimeMinuteChange();
-    void edtFeedTimeSecondChange();
-    void EdtFeedTimeAmPmChange();
-    void btnFeedTimeOkClick();
-    void chkFeedAutoDateClick();
-    void btnItemPubDateSwitchClick();
-    void btnItemSmartDateClick();
-    void edtItemPubDateExit();
-    void calItemPubDateEnter();
-    void calItemPubDateExit();
-    void calItemPubDateKeyPress(int key);
-    void timItemPubDateEnter();
-    void timItemPubDateExit();
-    void timItemPubDateKeyPress(int key);
-    void timItemPubDateButtonClick();
-    void spnItemTimeHourUpButtonClick();
-    void spnItemTimeHourDownButtonClick();
-    void spnItemTimeMinuteUpButtonClick();
-    void spnItemTimeMinuteDownButtonClick();
-    void spnItemTimeSecondUpButtonClick();
-    void spnItemTimeSecondDownButtonClick();
-    void spnItemTimeAmPmUpButtonClick();
-    void spnItemTimeAmPmDownButtonClick();
-    void edtItemTimeHourChange();
-    void edtItemTimeMinuteChange();
-    void edtItemTimeSecondChange();
-    void edtItemTimeAmPmChange();
-    void btnItemTimeOkClick();
-
-private:
-    enum class TimePart { Hour, Minute, Second, AmPm };
-    // The PubDate a date control edits: the channel's or the selected item's; null without one.
-    std::string* PubDateOf(DateTarget target) const;
-    // Stores a date text the user made; on a change the feed counts as changed
-    // and the automatic channel date reacts.
-    void StorePubDate(DateTarget target, const std::string& text);
-    void SwitchDateMode(DateTarget target);
-    void SmartDateClick(DateTarget target);
-    void PubDateTextExit(DateTarget target);
-    void PickerEnter(DateTarget target);
-    void PickerExit(DateTarget target);
-    void TimeFieldEnter(DateTarget target);
-    void TimeFieldExit(DateTarget target);
-    void DateKeyPress(DateTarget target, bool timeField, int key);
-    void TimePickerButtonClick(DateTarget target);
-    void StepTimePart(DateTarget target, TimePart part, int step);
-    void TimePartChanged(DateTarget target);
-    void PlaceTimePicker(DateTarget target);
-    // The "Invalid time." box, with the focus back in the time field.
-    void ReportInvalidTime(DateTarget target);
-
-    bool fillingTimePicker_ = false;  // the four parts are being set together
-    bool dateExitBusy_ = false;       // an exit handler of the picker or time field is running
-
-public:
-
-    // --- Image page (MainImage.cpp) ---
-    void FillImagePage();
-    void OpenImageFile();
-    void SaveImageFile();
-    void ReDownloadImage();
-    // The scale-down offer; true when a resize was attempted and succeeded.
-    bool OfferScaleDown();
-    void RemoveCropRect();
-    // Waits for background image downloads to end; the window calls it before it goes.
-    void FinishImageDownloads();
-    void BindImagePage();
-    // The picture of the view as it is, without the crop mark (null when none is shown).
-    QImage Picture() const { return picture_; }
-    // The picture as the view shows it at scale 1.0, the crop mark included.
-    QImage ShownImage() const { return shownImage_; }
-    // The shown picture in a feed image format code (0 GIF, 7 JPEG, 14 PNG),
-    // or an empty text when nothing is shown or it cannot be encoded.
-    std::string EncodeShownImage(uint8_t formatCode) const;
-    // Background image downloads started and not yet ended.
-    int ImageDownloadsRunning() const;
-    bool ImageViewLarge = false;
-    // The crop area of the picture and whether its mark is drawn on the view.
-    QRect CropRect;
-    bool CropRectShown = false;
-
-private:
-    struct ImageDownloads;
-    // Fetches the current image address on a worker thread, one download at a time.
-    static void DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads);
-    void StartImageDownload();
-    void ImageArrived(const std::string& bytes, const std::string& url);
-    void ImageDownloadDone();
-    void ShowPicture(const QImage& picture);
-    void RenderImageView();
-    void LayoutImageView();
-    void ToggleImageViewSize();
-    void ShowImageSize(int width, int height);
-    void StoreTransformed(const QImage& picture);
-    // A field's text into the model when it differs: FeedChanged, the automatic date, then the text.
-    void StoreImageField(std::string& stored, const std::string& text);
-    void edtImageUrlExit();
-    void pgcImageChange();
-    void pgcImageEditorChange();
-    void spnImageCropChange();
-    void btnImageResizeClick();
-    void btnImageRotateClick();
-    void btnImageFlipClick();
-    void btnImageCropClick();
-    QImage picture_;
-    QImage shownImage_;
-    std::shared_ptr<ImageDownloads> imageDownloads_;
-    int imageDownloadsWaited_ = 0;  // downloads whose end the view's hourglass waits for
-
-public:
+    // The pages and editors of the window.
+    TFeedsPage& Feeds() const;
+    TChannelEditor& Channel() const;
+    TItemsPage& Items() const;
+    TItemEditor& ItemEditor() const;
+    TImagePage& Image() const;
 
     // --- XML source (MainSource.cpp) ---
     void ViewSource();
@@ -406,20 +109,11 @@ public:
     class TfrmSource* SourceWindow();
     // The FTP upload window and its log window, created on first use (MainUpload.cpp).
     class TfrmFtp* FtpWindow();
-private:
-    class TfrmFtp* frmFtp_ = nullptr;
-    class TfrmSource* frmSource_ = nullptr;
-    // ViewSource is under way (its rendering and parsing let messages run).
-    bool viewingSource_ = false;
-public:
-
-    // --- Template export (MainExport.cpp) ---
-    // The export window, created with this window as its owner on first use.
+    // The export window, created with this window as its owner on first use (MainExport.cpp).
     class TfrmExport* ExportWindow();
-private:
-    class TfrmExport* frmExport_ = nullptr;
-public:
 
+    // The open feed's file in the status bar.
+    void ShowFilename(const QString& name);
 
     Ui::TfrmMain* Form() const { return ui.get(); }
     QTimer* StatusGaugeTimer() const { return tmrStatusGuage; }
@@ -476,6 +170,7 @@ private:
     void CreateToolBars();
     void CreateStatusBar();
     void BindTextFields();
+    void HidePanels();
     void PlaceWindow();
     void StoreWindowPlace();
     bool FormKeyDown(QKeyEvent* event);
@@ -490,17 +185,14 @@ private:
     void edtFeedDescriptionMouseDown(QMouseEvent* event);
     void SetMoveEntries(bool visible, const QString& up, const QString& down);
 
-    // Commands that later windows will carry (search, export, preferences, FTP).
     void UploadFeed();
     void UploadImage();
     void ShowSearch();
     void ShowExport();
     void ShowPreferences();
     void ShowFtpLog();
-    // The menu "&New" of the Item menu: AddItem, then the title to type over.
-    void NewItem();
-    void MoveFeed(int delta);
-    void MoveItem(int delta);
+    // The window-wide Tab order across the pages and their editors.
+    void SetTabOrder();
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QToolBar* btbFeed = nullptr;
@@ -513,6 +205,11 @@ private:
     QLabel* pnlDateTime = nullptr;
     QTimer* tmrStatusGuage = nullptr;
     QTimer* tmrIdle = nullptr;
+    class TfrmFtp* frmFtp_ = nullptr;
+    class TfrmSource* frmSource_ = nullptr;
+    class TfrmExport* frmExport_ = nullptr;
+    // ViewSource is under way (its rendering and parsing let messages run).
+    bool viewingSource_ = false;
     bool placed_ = false;
     bool finishingSplash_ = false;
 };

@@ -419,7 +419,7 @@ TEST_F(HtmlEditorTest, MaximisedEditorKeepsNoPlaceAndOffScreenPlaceIsIgnored) {
 struct OpenerCase {
     const char* name;
     bool itemsPage;
-    std::function<void(TfrmMain&, Ui::TfrmMain&)> open;
+    std::function<void(TfrmMain&, main_test::TMainForm&)> open;
 };
 
 void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
@@ -438,17 +438,17 @@ TEST_P(EditorOpenerTest, OpensTheEditor) {
 INSTANTIATE_TEST_SUITE_P(
     HtmlEditor, EditorOpenerTest,
     testing::Values(
-        OpenerCase{"ToolsMenu", false, [](TfrmMain& w, Ui::TfrmMain&) { w.findChild<QAction*>("mnuEditHtml")->trigger(); }},
+        OpenerCase{"ToolsMenu", false, [](TfrmMain& w, main_test::TMainForm&) { w.findChild<QAction*>("mnuEditHtml")->trigger(); }},
         OpenerCase{"FeedButton", false,
-                   [](TfrmMain& w, Ui::TfrmMain&) {
+                   [](TfrmMain& w, main_test::TMainForm&) {
                        QTest::mouseClick(w.findChild<QToolButton*>("btnFeedEditHtml"), Qt::LeftButton);
                    }},
         OpenerCase{"ItemButton", true,
-                   [](TfrmMain& w, Ui::TfrmMain&) {
+                   [](TfrmMain& w, main_test::TMainForm&) {
                        QTest::mouseClick(w.findChild<QToolButton*>("btnItemEditHtml"), Qt::LeftButton);
                    }},
         OpenerCase{"DoublePressOnDescription", false,
-                   [](TfrmMain& w, Ui::TfrmMain& f) {
+                   [](TfrmMain& w, main_test::TMainForm& f) {
                        f.pgcFeed->setCurrentWidget(f.tabFeedsRequired);
                        w.LastDescriptionPress = 0;
                        QTest::mousePress(f.edtFeedDescription->viewport(), Qt::LeftButton);

@@ -78,7 +78,7 @@ TEST_P(ChannelExitTest, LeavingTheFieldStoresItsValue) {
     const ExitCase& c = GetParam();
     Show("");
     Channel().*c.member = c.start;
-    window->ShowChannel();
+    window->Channel().ShowChannel();
     core::FeedChanged = false;
     auto* field = Find<TRichField>(c.field);
 
@@ -445,7 +445,7 @@ TEST_F(ChannelTest, ShowingAFeedLeavesAnOpenPanelOpen) {
     Show("<category>A</category>");
     form->pgcFeed->setCurrentWidget(form->tabFeedsOptional);
     QTest::mouseClick(form->btnFeedCategoryValues, Qt::LeftButton);
-    window->ShowChannel();
+    window->Channel().ShowChannel();
     EXPECT_TRUE(form->pnlFeedCategory->isVisible());
 }
 
@@ -496,7 +496,7 @@ TEST_P(FilenameTest, StatusBarShowsTheFeedsFile) {
     Show("");
     core::CurrentFeed->FeedInfo->LocalFile = GetParam().localFile;
     core::CurrentFeed->FeedInfo->RemoteFile = GetParam().remoteFile;
-    window->ShowChannel();
+    window->Channel().ShowChannel();
     EXPECT_EQ(Find<QLabel>("pnlFilename")->text(), GetParam().shown);
 }
 
@@ -511,12 +511,12 @@ TEST_F(ChannelTest, ShowChannelTakesTheOpenFeedsLine) {
     Show("");
     core::Settings->Feeds.push_back(std::make_unique<feed::TFeedInfo>());
     core::Settings->Feeds.push_back(std::make_unique<feed::TFeedInfo>());
-    window->FillFeedList();
+    window->Feeds().FillFeedList();
     {
         QSignalBlocker quiet(form->lstFeeds);
         form->lstFeeds->setCurrentRow(1);
     }
-    window->ShowChannel();
+    window->Channel().ShowChannel();
     EXPECT_EQ(core::CurrentFeedIndex, 1);
 }
 
@@ -546,7 +546,7 @@ TEST_F(ChannelTest, FeedDefaultsAreCopiedEmptyValuesIncluded) {
     for (int hour = 0; hour < 24; ++hour) settings.SetDefFeedSkipHours(hour, hour == 3);
     for (int day = 0; day < 7; ++day) settings.SetDefFeedSkipDays(day, day == 6);
 
-    window->ApplyFeedDefaults();
+    window->Channel().ApplyFeedDefaults();
 
     const feed::TFeedChannel& c = Channel();
     EXPECT_EQ(c.Language, "");

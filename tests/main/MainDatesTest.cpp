@@ -17,15 +17,15 @@
 #include "../support/CaseNames.h"
 
 // The pages' date panels print by name in the tests' listings.
-inline void PrintTo(TfrmMain::DateTarget target, std::ostream* os) {
-    *os << (target == TfrmMain::DateTarget::Feed ? "Feed" : "Item");
+inline void PrintTo(DateTarget target, std::ostream* os) {
+    *os << (target == DateTarget::Feed ? "Feed" : "Item");
 }
 
 namespace main_test {
 namespace {
 using test_support::operator<<;
 
-using Target = TfrmMain::DateTarget;
+using Target = DateTarget;
 
 constexpr const char* kNowText = "Wed, 3 Jun 2026 10:20:30 +0200";
 constexpr const char* kChannelDate = "Mon, 1 Jun 2026 08:00:00 +0200";
@@ -60,10 +60,14 @@ protected:
         MainWindowTest::SetUp();
         ShowFeedText(kFeed);
         // What showing the channel and the first item does to the dates.
-        window->ShowPubDate(Target::Feed, Channel().PubDate);
-        window->SetAutoDate(true);
-        window->ShowPubDate(Target::Item, Item().PubDate);
+        window->Channel().Date().Show(Channel().PubDate);
+        window->Feeds().SetAutoDate(true);
+        window->ItemEditor().Date().Show(Item().PubDate);
         core::FeedChanged = false;
+    }
+
+    TDatePanel& DateOf(Target target) {
+        return target == Target::Feed ? window->Channel().Date() : window->ItemEditor().Date();
     }
 
     Controls Of(Target target) {
@@ -105,7 +109,7 @@ protected:
 
     void SwitchToPicker(Target target) {
         Of(target).modeSwitch->click();
-        ASSERT_TRUE(target == Target::Feed ? window->FeedDateAsPicker : window->ItemDateAsPicker);
+        ASSERT_TRUE(target == Target::Feed ? window->Channel().Date().AsPicker : window->ItemEditor().Date().AsPicker);
     }
 
     feed::test::ScopedTimeZone zone{feed::test::kPlusTwo};
@@ -139,7 +143,7 @@ TEST_P(BothDatesTest, ShowingFillsTheTextThePickerAndTheTime) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        window->ShowPubDate(GetParam(), k.pubDate);
+        DateOf(GetParam()).Show(k.pubDate);
         EXPECT_EQ(c.text->Text(), k.pubDate);
         if (k.day.isNull()) {
             EXPECT_EQ(c.picker->text(), "  /  /    ");
@@ -226,12 +230,12 @@ TEST_F(DatesTest, AnUnreadableItemDateStaysAsTyped) {
 
 TEST_F(DatesTest, ItemHandlersWithoutASelectedItemDoNothing) {
     form->lstItems->setCurrentRow(-1);
-    ASSERT_EQ(window->SelectedItem(), nullptr);
+    ASSERT_EQ(window->Items().SelectedItem(), nullptr);
     form->edtItemPubDate->SetText("3 Jul 2026");
 
-    window->edtItemPubDateExit();
-    window->btnItemSmartDateClick();
-    window->ApplySmartDate(core::kDateTomorrow, 1, 10, Target::Item);
+    window->ItemEditor().edtItemPubDateExit();
+    window->ItemEditor().btnItemSmartDateClick();
+    window->ItemEditor().Date().ApplySmartDate(core::kDateTomorrow, 1, 10);
 
     EXPECT_FALSE(core::FeedChanged);
     EXPECT_EQ(Item().PubDate, kItemDate);
@@ -257,9 +261,9 @@ TEST_P(AutoDateTest, TakesTheNewestOfNowAndTheItems) {
         items.push_back(std::make_unique<feed::TFeedItem>());
         items.back()->PubDate = date;
     }
-    window->SetAutoDate(c.autoOn);
+    window->Feeds().SetAutoDate(c.autoOn);
 
-    window->UpdateAutoPubDate();
+    window->Feeds().UpdateAutoPubDate();
 
     EXPECT_EQ(Channel().PubDate, c.expected);
     EXPECT_EQ(form->edtFeedPubDate->Text().toStdString(), c.expected);
@@ -294,7 +298,7 @@ TEST_F(DatesTest, TheCheckBoxWritesTheFeedsSettingWithoutMovingTheDate) {
     EXPECT_TRUE(Info().AutoPubDate);
     EXPECT_EQ(Channel().PubDate, kChannelDate);
 
-    window->SetAutoDate(false);
+    window->Feeds().SetAutoDate(false);
     EXPECT_FALSE(form->chkFeedAutoDate->isChecked());
     EXPECT_FALSE(Info().AutoPubDate);
 }
@@ -303,7 +307,7 @@ TEST_F(DatesTest, ShowingTheFeedAgainTicksTheBox) {
     ShowPage(Target::Feed);
     QTest::mouseClick(form->chkFeedAutoDate, Qt::LeftButton);
     ASSERT_FALSE(Info().AutoPubDate);
-    window->ShowChannel();
+    window->Channel().ShowChannel();
     EXPECT_TRUE(form->chkFeedAutoDate->isChecked());
     EXPECT_TRUE(Info().AutoPubDate);
 }
@@ -311,7 +315,7 @@ TEST_F(DatesTest, ShowingTheFeedAgainTicksTheBox) {
 // What moves the channel date when the box is ticked.
 struct AutoTriggerCase {
     const char* name;
-    void (*act)(TfrmMain& window, Ui::TfrmMain& form);
+    void (*act)(TfrmMain& window, TMainForm& form);
 };
 
 class AutoTriggerTest : public DatesTest, public testing::WithParamInterface<AutoTriggerCase> {};
@@ -328,14 +332,14 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, AutoTriggerTest,
     testing::Values(
         AutoTriggerCase{"ChannelTitleLeft",
-                        [](TfrmMain& window, Ui::TfrmMain& form) {
+                        [](TfrmMain& window, TMainForm& form) {
                             form.edtFeedTitle->setFocus();
                             form.edtFeedTitle->SetText("Other");
                             window.CommitField();
                         }},
-        AutoTriggerCase{"NewItem", [](TfrmMain& window, Ui::TfrmMain&) { window.InsertNewItem(); }},
-        AutoTriggerCase{"ItemDeleted", [](TfrmMain& window, Ui::TfrmMain&) { window.DeleteItem(); }},
-        AutoTriggerCase{"NewFeed", [](TfrmMain& window, Ui::TfrmMain&) { window.MakeUntitledFeed(); }}),
+        AutoTriggerCase{"NewItem", [](TfrmMain& window, TMainForm&) { window.Items().InsertNewItem(); }},
+        AutoTriggerCase{"ItemDeleted", [](TfrmMain& window, TMainForm&) { window.Items().DeleteItem(); }},
+        AutoTriggerCase{"NewFeed", [](TfrmMain& window, TMainForm&) { window.Feeds().MakeUntitledFeed(); }}),
     feed::test::CaseName<AutoTriggerCase>);
 
 // --- Switching between text and picker ----------------------------------------------------
@@ -348,7 +352,7 @@ TEST_P(BothDatesTest, SwitchingCarriesTheDateBothWays) {
 
     c.modeSwitch->click();
 
-    EXPECT_TRUE(target == Target::Feed ? window->FeedDateAsPicker : window->ItemDateAsPicker);
+    EXPECT_TRUE(target == Target::Feed ? window->Channel().Date().AsPicker : window->ItemEditor().Date().AsPicker);
     EXPECT_FALSE(c.picker->isHidden());
     EXPECT_FALSE(c.time->isHidden());
     EXPECT_FALSE(c.timeButton->isHidden());
@@ -361,7 +365,7 @@ TEST_P(BothDatesTest, SwitchingCarriesTheDateBothWays) {
     c.time->setText("9:00:00 AM");
     c.modeSwitch->click();
 
-    EXPECT_FALSE(target == Target::Feed ? window->FeedDateAsPicker : window->ItemDateAsPicker);
+    EXPECT_FALSE(target == Target::Feed ? window->Channel().Date().AsPicker : window->ItemEditor().Date().AsPicker);
     EXPECT_FALSE(c.text->isHidden());
     EXPECT_TRUE(c.picker->isHidden());
     EXPECT_TRUE(c.time->isHidden());
@@ -405,7 +409,7 @@ class PickerTest : public DatesTest, public testing::WithParamInterface<Target> 
 TEST_P(PickerTest, EnteringAnEmptyPickerGivesTodayAndLeavingStores) {
     const Target target = GetParam();
     const Controls c = Of(target);
-    window->ShowPubDate(target, "");
+    DateOf(target).Show("");
     ShowPage(target);
     SwitchToPicker(target);
     ASSERT_EQ(c.picker->text(), "  /  /    ");
@@ -552,7 +556,7 @@ TEST_P(PickerTest, ATimeWithoutADayIsOnlyRewritten) {
     const Target target = GetParam();
     const Controls c = Of(target);
     const std::string before = PubDateOf(target);
-    window->ShowPubDate(target, "");
+    DateOf(target).Show("");
     ShowPage(target);
     SwitchToPicker(target);
 

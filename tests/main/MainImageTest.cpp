@@ -101,7 +101,7 @@ protected:
     // True once no download runs and the view's hourglass is gone.
     bool WaitForDownloads() {
         return WaitFor([&] {
-            return window->ImageDownloadsRunning() == 0 && form->mcmImage->cursor().shape() != Qt::WaitCursor;
+            return window->Image().ImageDownloadsRunning() == 0 && form->mcmImage->cursor().shape() != Qt::WaitCursor;
         });
     }
 
@@ -109,8 +109,8 @@ protected:
     // forgets the boxes shown.
     void OpenPicture(const char* name) {
         window->dlgOpen->QueueAnswer(QString::fromStdString(pictures->Path(name)));
-        window->OpenImageFile();
-        ASSERT_FALSE(window->Picture().isNull()) << name;
+        window->Image().OpenImageFile();
+        ASSERT_FALSE(window->Image().Picture().isNull()) << name;
         window->dlgMessage->shown.clear();
         core::FeedChanged = false;
     }
@@ -173,12 +173,12 @@ TEST_P(ImageDownloadTest, ThePictureArrivesByTheFormatOfItsAddress) {
     EXPECT_EQ(Image().ImageFormat, c.format);
     EXPECT_FALSE(core::FeedChanged);
     if (c.shown) {
-        EXPECT_EQ(window->Picture().size(), QSize(40, 30));
+        EXPECT_EQ(window->Image().Picture().size(), QSize(40, 30));
         EXPECT_FALSE(form->mcmImage->pixmap().isNull());
         ExpectSizeShown("40", "30");
     } else {
         // Read with the wrong decoder: nothing is shown and the sizes stay.
-        EXPECT_TRUE(window->Picture().isNull());
+        EXPECT_TRUE(window->Image().Picture().isNull());
         EXPECT_TRUE(form->mcmImage->pixmap().isNull());
         EXPECT_EQ(Image().Width, "88");
         EXPECT_EQ(form->edtImageWidth->Text(), "88");
@@ -201,7 +201,7 @@ TEST_F(ImagePageTest, AFailedDownloadShowsNothingAndTheCursorComesBack) {
         SCOPED_TRACE(url);
         ShowFeedText(FeedWithImage(url));
         ASSERT_TRUE(WaitForDownloads());
-        EXPECT_TRUE(window->Picture().isNull());
+        EXPECT_TRUE(window->Image().Picture().isNull());
         EXPECT_TRUE(Image().ImageData.empty());
         EXPECT_EQ(Image().ImageFormat, feed::kImageFormatNone);
         EXPECT_EQ(Image().Width, "88");
@@ -219,7 +219,7 @@ TEST_F(ImagePageTest, OnlyThePictureOfTheCurrentAddressIsShownAndKept) {
 
     EXPECT_EQ(Image().Url, server->Url("/file/logo.png"));
     EXPECT_EQ(Image().ImageData, pictures->Bytes("logo.png"));
-    EXPECT_EQ(window->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(40, 30));
     ExpectSizeShown("40", "30");
 }
 
@@ -229,7 +229,7 @@ TEST_F(ImagePageTest, ASlowPictureOvertakenByAnAddressThatFailsIsNeverShown) {
     Enter(form->edtImageUrl, QString::fromStdString(server->Url("/status/404")));
     ASSERT_TRUE(WaitForDownloads());
 
-    EXPECT_TRUE(window->Picture().isNull());
+    EXPECT_TRUE(window->Image().Picture().isNull());
     EXPECT_TRUE(form->mcmImage->pixmap().isNull());
     EXPECT_TRUE(Image().ImageData.empty()) << "the slow picture came for an address no longer the image's";
     EXPECT_EQ(Image().Width, "88");
@@ -243,7 +243,7 @@ TEST_F(ImagePageTest, TwoQuickAddressChangesAreFetchedInTurn) {
     ASSERT_TRUE(WaitForDownloads());
     // The later request waited for the first and fetched the address current at its turn.
     EXPECT_EQ(Image().ImageData, pictures->Bytes("big.png"));
-    EXPECT_EQ(window->Picture().size(), QSize(60, 50));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(60, 50));
     ExpectSizeShown("60", "50");
 }
 
@@ -251,10 +251,10 @@ TEST_F(ImagePageTest, AnAddressReplacedByTheSameTextStartsNoDownload) {
     ShowImagesTab();
     ShowImageFeed(server->Url("/file/logo.png"));
     Enter(form->edtImageUrl, QString::fromStdString("  " + server->Url("/file/logo.png") + " "));
-    EXPECT_EQ(window->ImageDownloadsRunning(), 0);
+    EXPECT_EQ(window->Image().ImageDownloadsRunning(), 0);
     EXPECT_FALSE(core::FeedChanged);
     EXPECT_EQ(form->edtImageUrl->Text().toStdString(), server->Url("/file/logo.png"));
-    EXPECT_EQ(window->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(40, 30));
 }
 
 TEST_F(ImagePageTest, ReDownloadOffersTheScaleDownWhenThePictureArrives) {
@@ -266,12 +266,11 @@ TEST_F(ImagePageTest, ReDownloadOffersTheScaleDownWhenThePictureArrives) {
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     window->mnuImageReDownloadClick();
     ASSERT_TRUE(WaitForDownloads());
-    EXPECT_TRUE(window->RoutedCalls.contains("ReDownloadImage"));
     ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
     EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Warning);
     EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
     EXPECT_EQ(window->dlgMessage->shown[0].Text, kOfferText);
-    EXPECT_EQ(window->Picture().size(), QSize(144, 72));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(144, 72));
     ExpectSizeShown("144", "72");
     EXPECT_EQ(Image().ImageData.substr(0, 2), "BM");
     EXPECT_EQ(DecodeAny(Image().ImageData).size(), QSize(144, 72));
@@ -282,9 +281,9 @@ TEST_F(ImagePageTest, ReDownloadOffersTheScaleDownWhenThePictureArrives) {
 
 TEST_F(ImagePageTest, ClosingTheWindowWaitsForRunningDownloadsOnly) {
     ShowFeedText(FeedWithImage(server->Url("/slow/1/file/logo.png")));
-    window->FillImagePage();  // a second download waits for its turn
-    window->FillImagePage();
-    EXPECT_EQ(window->ImageDownloadsRunning(), 3);
+    window->Image().FillImagePage();  // a second download waits for its turn
+    window->Image().FillImagePage();
+    EXPECT_EQ(window->Image().ImageDownloadsRunning(), 3);
     window.reset();
     std::lock_guard lock(core::ImageLock);
     EXPECT_FALSE(core::ImageDownloadBusy);
@@ -292,7 +291,7 @@ TEST_F(ImagePageTest, ClosingTheWindowWaitsForRunningDownloadsOnly) {
 
 TEST_F(ImagePageTest, ClosingTheWindowGivesUpARequestUnderWay) {
     ShowFeedText(FeedWithImage(server->Url("/slow/30/file/logo.png")));
-    ASSERT_EQ(window->ImageDownloadsRunning(), 1);
+    ASSERT_EQ(window->Image().ImageDownloadsRunning(), 1);
     const auto start = std::chrono::steady_clock::now();
     window.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not the server's 30 s";
@@ -322,7 +321,7 @@ TEST_F(ImagePageTest, OpeningAFileShowsItAndRemembersTheFolder) {
     EXPECT_EQ(core::Settings->LastImageSavePath, folderOfFile);
     EXPECT_EQ(Image().ImageData, pictures->Bytes("logo.png"));
     EXPECT_EQ(Image().ImageFormat, feed::kImageFormatPng);
-    EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30)));
+    EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30)));
     EXPECT_EQ(Image().Width, "40");
     EXPECT_EQ(form->edtImageHeight->Text(), "30");
     EXPECT_EQ(Image().Url, "http://example.com/logo.gif");
@@ -335,17 +334,17 @@ TEST_F(ImagePageTest, OpeningAFileShowsItAndRemembersTheFolder) {
     // The next time the dialog starts in that folder; a save folder already chosen stays.
     core::Settings->LastImageSavePath = "/elsewhere/";
     window->dlgOpen->QueueAnswer(QString::fromStdString(pictures->Path("big.png")));
-    window->OpenImageFile();
+    window->Image().OpenImageFile();
     EXPECT_EQ(window->dlgOpen->shown[1].Folder.toStdString(), folderOfFile);
     EXPECT_EQ(core::Settings->LastImageSavePath, "/elsewhere/");
-    EXPECT_EQ(window->Picture().size(), QSize(60, 50));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(60, 50));
 }
 
 TEST_F(ImagePageTest, DialogsStartInTheRememberedFolderWhileItExists) {
     const std::string feeds = core::ProgramFolder() + "Feeds";
     ASSERT_EQ(core::Settings->LastImageOpenPath, feeds);
-    window->OpenImageFile();  // cancelled
-    window->SaveImageFile();
+    window->Image().OpenImageFile();  // cancelled
+    window->Image().SaveImageFile();
     ASSERT_EQ(window->dlgOpen->shown.size(), 1u);
     ASSERT_EQ(window->dlgSave->shown.size(), 1u);
     EXPECT_EQ(window->dlgOpen->shown[0].Folder.toStdString(), feeds);
@@ -353,12 +352,12 @@ TEST_F(ImagePageTest, DialogsStartInTheRememberedFolderWhileItExists) {
 
     core::Settings->LastImageOpenPath = (folder.Path() / "gone").string() + "/";
     core::Settings->LastImageSavePath = (folder.Path() / "gone").string() + "/";
-    window->OpenImageFile();
-    window->SaveImageFile();
+    window->Image().OpenImageFile();
+    window->Image().SaveImageFile();
     EXPECT_EQ(window->dlgOpen->shown[1].Folder.toStdString(), core::ProgramFolder());
     EXPECT_EQ(window->dlgSave->shown[1].Folder.toStdString(), core::ProgramFolder());
     EXPECT_TRUE(window->dlgMessage->shown.empty());
-    EXPECT_TRUE(window->Picture().isNull());
+    EXPECT_TRUE(window->Image().Picture().isNull());
 }
 
 TEST_F(ImagePageTest, AFileThatCannotBeOpenedKeepsThePictureThatWasThere) {
@@ -367,30 +366,30 @@ TEST_F(ImagePageTest, AFileThatCannotBeOpenedKeepsThePictureThatWasThere) {
         SCOPED_TRACE(name);
         window->dlgMessage->shown.clear();
         window->dlgOpen->QueueAnswer(QString::fromStdString(pictures->Path(name)));
-        window->OpenImageFile();
+        window->Image().OpenImageFile();
         ASSERT_EQ(window->dlgMessage->shown.size(), 1u);
         EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Error);
         EXPECT_EQ(window->dlgMessage->shown[0].Text, "The file could not be opened.");
         EXPECT_EQ(Image().ImageData, pictures->Bytes("logo.png"));
-        EXPECT_EQ(window->Picture().size(), QSize(40, 30));
+        EXPECT_EQ(window->Image().Picture().size(), QSize(40, 30));
     }
 }
 
 TEST_F(ImagePageTest, OpeningALargePictureOffersTheScaleDown) {
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     window->dlgOpen->QueueAnswer(QString::fromStdString(pictures->Path("wide.png")));
-    window->OpenImageFile();
+    window->Image().OpenImageFile();
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{kOfferText, "Don't forget to save or upload the new image"}));
-    EXPECT_EQ(window->Picture().size(), QSize(144, 72));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(144, 72));
     ExpectSizeShown("144", "72");
     EXPECT_TRUE(core::FeedChanged);
 
     // Declined, the picture stays as it was.
     window->dlgMessage->shown.clear();
     window->dlgOpen->QueueAnswer(QString::fromStdString(pictures->Path("wide.png")));
-    window->OpenImageFile();
+    window->Image().OpenImageFile();
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{kOfferText, "Don't forget to save or upload the new image"}));
-    EXPECT_EQ(window->Picture().size(), QSize(200, 100));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(200, 100));
     EXPECT_EQ(Image().ImageData, pictures->Bytes("wide.png"));
 }
 
@@ -434,7 +433,7 @@ TEST_F(ImagePageTest, AFailedSaveAsksAgainUntilCancelled) {
     OpenPicture("logo.png");
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("out.txt")));
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("no-folder/out.png")));
-    window->SaveImageFile();  // the third dialog is cancelled
+    window->Image().SaveImageFile();  // the third dialog is cancelled
     EXPECT_EQ(window->dlgSave->shown.size(), 3u);
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Unable to save the image.", "Unable to save the image."}));
     EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Error);
@@ -445,11 +444,11 @@ TEST_F(ImagePageTest, TheCropMarkIsNeverSaved) {
     ShowImagesTab();
     OpenPicture("logo.png");
     ShowEditorPage(form->tabImageCrop);
-    ASSERT_TRUE(window->CropRectShown);
+    ASSERT_TRUE(window->Image().CropRectShown);
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("out.png")));
-    window->SaveImageFile();
+    window->Image().SaveImageFile();
     EXPECT_TRUE(SamePixels(QImage(QString::fromStdString(folder.File("out.png"))), Pattern(40, 30)));
-    EXPECT_TRUE(SamePixels(ui::DecodeImage(window->EncodeShownImage(feed::kImageFormatOther), 0), Pattern(40, 30)));
+    EXPECT_TRUE(SamePixels(ui::DecodeImage(window->Image().EncodeShownImage(feed::kImageFormatOther), 0), Pattern(40, 30)));
 }
 
 // --- The scale-down offer on the way to the page ------------------------------------------------
@@ -466,13 +465,13 @@ TEST_F(ImagePageTest, ALargePictureIsOfferedAtEverySwitchToThePageUntilAccepted)
     form->pgcMain->setCurrentWidget(form->tabFeeds);
     form->pgcMain->setCurrentWidget(form->tabImages);  // declined again
     EXPECT_EQ(offers(), 2);
-    EXPECT_EQ(window->Picture().size(), QSize(300, 300));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(300, 300));
     EXPECT_FALSE(core::FeedChanged);
 
     form->pgcMain->setCurrentWidget(form->tabItems);
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     form->pgcMain->setCurrentWidget(form->tabImages);
-    EXPECT_EQ(window->Picture().size(), QSize(144, 144));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(144, 144));
     ExpectSizeShown("144", "144");
     EXPECT_TRUE(core::FeedChanged);
     EXPECT_EQ(window->dlgMessage->shown.back().Text, "Don't forget to save or upload the newly resized image");
@@ -571,7 +570,7 @@ class ImageResizeTest : public ImagePageTest, public testing::WithParamInterface
 TEST_P(ImageResizeTest, ResizesByTheChoice) {
     const ResizeCase& c = GetParam();
     OpenPicture(c.file);
-    const QSize before = window->Picture().size();
+    const QSize before = window->Image().Picture().size();
     const std::string dataBefore = Image().ImageData;
     Find<QRadioButton>(c.choice)->setChecked(true);
     form->edtNewImageWidth->SetText(c.newWidth);
@@ -584,11 +583,11 @@ TEST_P(ImageResizeTest, ResizesByTheChoice) {
         EXPECT_TRUE(window->dlgMessage->shown.empty());
     }
     if (c.expected.isEmpty()) {
-        EXPECT_EQ(window->Picture().size(), before);
+        EXPECT_EQ(window->Image().Picture().size(), before);
         EXPECT_EQ(Image().ImageData, dataBefore);
         EXPECT_FALSE(core::FeedChanged);
     } else {
-        EXPECT_EQ(window->Picture().size(), c.expected);
+        EXPECT_EQ(window->Image().Picture().size(), c.expected);
         ExpectSizeShown(QString::number(c.expected.width()), QString::number(c.expected.height()));
         EXPECT_EQ(DecodeAny(Image().ImageData).size(), c.expected);
         EXPECT_EQ(Image().ImageData.substr(0, 2), "BM");
@@ -616,7 +615,7 @@ TEST_F(ImagePageTest, ScalingDownWithoutASizeInTheModelUsesThePicturesOwn) {
     Image().Height = "many";
     form->radImageResizeMax->setChecked(true);
     form->btnImageResize->click();
-    EXPECT_EQ(window->Picture().size(), QSize(144, 72));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(144, 72));
     ExpectSizeShown("144", "72");
 }
 
@@ -656,13 +655,13 @@ TEST_P(ImageRotateTest, TurnsThePictureAndStoresItsSize) {
     form->btnImageRotate->click();
     EXPECT_TRUE(window->dlgMessage->shown.empty());
     if (c.expected.isEmpty()) {
-        EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30)));
+        EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30)));
         EXPECT_FALSE(core::FeedChanged);
         return;
     }
-    EXPECT_EQ(window->Picture().size(), c.expected);
+    EXPECT_EQ(window->Image().Picture().size(), c.expected);
     ExpectSizeShown(QString::number(c.expected.width()), QString::number(c.expected.height()));
-    EXPECT_TRUE(SamePixels(DecodeAny(Image().ImageData), window->Picture()));
+    EXPECT_TRUE(SamePixels(DecodeAny(Image().ImageData), window->Image().Picture()));
     EXPECT_TRUE(core::FeedChanged);
 }
 
@@ -682,7 +681,7 @@ TEST_F(ImagePageTest, FreeRotationGrowsThePictureOnWhite) {
     form->radImageRotateFree->setChecked(true);
     form->edtImageRotateDegrees->SetText("30");
     form->btnImageRotate->click();
-    const QImage turned = window->Picture();
+    const QImage turned = window->Image().Picture();
     EXPECT_GT(turned.width(), 40);
     EXPECT_GT(turned.height(), 30);
     EXPECT_EQ(turned.pixel(0, 0), qRgb(255, 255, 255));
@@ -694,10 +693,10 @@ TEST_F(ImagePageTest, FlippingChangesOnlyTheView) {
     const std::string data = Image().ImageData;
     form->radImageFlipVertical->setChecked(true);
     form->btnImageFlip->click();
-    EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30).mirrored(false, true)));
+    EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30).mirrored(false, true)));
     form->radImageFlipHorizontal->setChecked(true);
     form->btnImageFlip->click();
-    EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30).mirrored(true, true)));
+    EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30).mirrored(true, true)));
     EXPECT_EQ(Image().ImageData, data);
     EXPECT_EQ(Image().Width, "40");
     EXPECT_FALSE(core::FeedChanged);
@@ -718,17 +717,17 @@ protected:
         return {form->spnImageCropTop->value(), form->spnImageCropBottom->value(), form->spnImageCropLeft->value(),
                 form->spnImageCropRight->value()};
     }
-    bool MarkShown() { return !SamePixels(window->ShownImage(), window->Picture()); }
+    bool MarkShown() { return !SamePixels(window->Image().ShownImage(), window->Image().Picture()); }
 };
 
 TEST_F(ImageCropTest, ShowingThePageMarksTheWholePicture) {
     EXPECT_EQ(Spins(), (std::vector<int>{0, 30, 0, 40}));
-    EXPECT_EQ(window->CropRect, QRect(0, 0, 40, 30));
-    EXPECT_TRUE(window->CropRectShown);
-    EXPECT_EQ(window->ShownImage().pixel(0, 0), Pattern(40, 30).pixel(0, 0) ^ 0x00FFFFFFu);
-    EXPECT_EQ(window->ShownImage().pixel(39, 29), Pattern(40, 30).pixel(39, 29) ^ 0x00FFFFFFu);
-    EXPECT_EQ(window->ShownImage().pixel(5, 5), Pattern(40, 30).pixel(5, 5));
-    EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30)));
+    EXPECT_EQ(window->Image().CropRect, QRect(0, 0, 40, 30));
+    EXPECT_TRUE(window->Image().CropRectShown);
+    EXPECT_EQ(window->Image().ShownImage().pixel(0, 0), Pattern(40, 30).pixel(0, 0) ^ 0x00FFFFFFu);
+    EXPECT_EQ(window->Image().ShownImage().pixel(39, 29), Pattern(40, 30).pixel(39, 29) ^ 0x00FFFFFFu);
+    EXPECT_EQ(window->Image().ShownImage().pixel(5, 5), Pattern(40, 30).pixel(5, 5));
+    EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30)));
 }
 
 TEST_F(ImageCropTest, CroppingKeepsTheRectangleAndStartsOverOnTheNewPicture) {
@@ -736,19 +735,19 @@ TEST_F(ImageCropTest, CroppingKeepsTheRectangleAndStartsOverOnTheNewPicture) {
     form->spnImageCropLeft->setValue(4);
     form->spnImageCropBottom->setValue(20);
     form->spnImageCropRight->setValue(30);
-    EXPECT_EQ(window->CropRect, QRect(4, 5, 26, 15));
-    EXPECT_EQ(window->ShownImage().pixel(4, 5), Pattern(40, 30).pixel(4, 5) ^ 0x00FFFFFFu);
-    EXPECT_EQ(window->ShownImage().pixel(0, 0), Pattern(40, 30).pixel(0, 0));
+    EXPECT_EQ(window->Image().CropRect, QRect(4, 5, 26, 15));
+    EXPECT_EQ(window->Image().ShownImage().pixel(4, 5), Pattern(40, 30).pixel(4, 5) ^ 0x00FFFFFFu);
+    EXPECT_EQ(window->Image().ShownImage().pixel(0, 0), Pattern(40, 30).pixel(0, 0));
 
     form->btnImageCrop->click();
     EXPECT_TRUE(window->dlgMessage->shown.empty());
-    EXPECT_TRUE(SamePixels(window->Picture(), Pattern(40, 30).copy(4, 5, 26, 15)));
+    EXPECT_TRUE(SamePixels(window->Image().Picture(), Pattern(40, 30).copy(4, 5, 26, 15)));
     ExpectSizeShown("26", "15");
-    EXPECT_TRUE(SamePixels(DecodeAny(Image().ImageData), window->Picture()));
+    EXPECT_TRUE(SamePixels(DecodeAny(Image().ImageData), window->Image().Picture()));
     EXPECT_TRUE(core::FeedChanged);
     EXPECT_EQ(Spins(), (std::vector<int>{0, 15, 0, 26}));
-    EXPECT_EQ(window->CropRect, QRect(0, 0, 26, 15));
-    EXPECT_TRUE(window->CropRectShown);
+    EXPECT_EQ(window->Image().CropRect, QRect(0, 0, 26, 15));
+    EXPECT_TRUE(window->Image().CropRectShown);
     EXPECT_TRUE(MarkShown());
 }
 
@@ -767,7 +766,7 @@ TEST_P(ImageCropClampTest, TheRectangleStaysInsideThePicture) {
                          form->spnImageCropRight};
     for (size_t i = 0; i < 4; ++i) spins[i]->setValue(c.typed[i]);
     EXPECT_EQ(Spins(), c.expected);
-    EXPECT_EQ(window->CropRect, c.rect);
+    EXPECT_EQ(window->Image().CropRect, c.rect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -784,15 +783,15 @@ TEST_F(ImageCropTest, AnEmptyRectangleCannotBeCropped) {
     EXPECT_EQ(Spins(), (std::vector<int>{10, 10, 0, 40}));
     form->btnImageCrop->click();
     ASSERT_EQ(MessageTexts(), std::vector<QString>{"The image could not be cropped."});
-    EXPECT_EQ(window->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(window->Image().Picture().size(), QSize(40, 30));
     EXPECT_FALSE(core::FeedChanged);
-    EXPECT_TRUE(window->CropRectShown);
+    EXPECT_TRUE(window->Image().CropRectShown);
 }
 
 TEST_F(ImageCropTest, LeavingThePageOrTheTabRemovesTheMark) {
     ASSERT_TRUE(MarkShown());
     form->pgcImageEditor->setCurrentWidget(form->tabImageFlip);
-    EXPECT_FALSE(window->CropRectShown);
+    EXPECT_FALSE(window->Image().CropRectShown);
     EXPECT_FALSE(MarkShown());
 
     ShowEditorPage(form->tabImageCrop);
@@ -821,7 +820,7 @@ TEST_F(ImagePageTest, AClickSwitchesTheViewBetweenItsTwoSizes) {
     QApplication::processEvents();
     EXPECT_EQ(form->pnlImage->width(), listWidth);
     EXPECT_EQ(form->pnlImage->height(), listWidth);
-    EXPECT_FALSE(window->ImageViewLarge);
+    EXPECT_FALSE(window->Image().ImageViewLarge);
 
     // Large: min(page width - 15, page height - 21), held inside the page below the tool bar.
     auto largeSide = [&] {
@@ -830,7 +829,7 @@ TEST_F(ImagePageTest, AClickSwitchesTheViewBetweenItsTwoSizes) {
         return std::min({page->width() - 15, page->height() - 21, page->height() - at.y() - at.x()});
     };
     QTest::mouseClick(form->mcmImage, Qt::LeftButton);
-    EXPECT_TRUE(window->ImageViewLarge);
+    EXPECT_TRUE(window->Image().ImageViewLarge);
     const int side = largeSide();
     EXPECT_EQ(form->pnlImage->size(), QSize(side, side));
     EXPECT_GT(side, listWidth);
@@ -842,7 +841,7 @@ TEST_F(ImagePageTest, AClickSwitchesTheViewBetweenItsTwoSizes) {
     EXPECT_EQ(form->pnlImage->size(), QSize(largeSide(), largeSide()));
 
     QTest::mouseClick(form->mcmImage, Qt::LeftButton);
-    EXPECT_FALSE(window->ImageViewLarge);
+    EXPECT_FALSE(window->Image().ImageViewLarge);
     EXPECT_EQ(form->pnlImage->width(), form->pnlImage->height());
     EXPECT_LT(form->pnlImage->width(), side);
 }

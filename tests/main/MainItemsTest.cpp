@@ -106,7 +106,7 @@ TEST_F(ItemsTest, AFeedWithoutItemsGetsAnUntitledItemWithoutBeingChanged) {
     ShowWindow();
     ShowFeedText(Rss({}));
     core::FeedChanged = false;
-    window->ShowItemList();
+    window->Items().ShowItemList();
     ASSERT_EQ(Items().size(), 1u);
     EXPECT_EQ(Items()[0]->Title, "(untitled)");
     EXPECT_EQ(Items()[0]->PubDate, feed::FormatRfc822Date(now));
@@ -158,7 +158,7 @@ TEST_P(ItemExitTest, LeavingTheFieldStoresItsValue) {
     Show({Item("A"), Item("B")});
     ClickLine(1);
     Items()[1].get()->*c.member = c.start;
-    window->ShowItem();
+    window->ItemEditor().ShowItem();
     auto* field = Find<TRichField>(c.field);
 
     TypeInto(field, c.typed);
@@ -499,7 +499,7 @@ TEST_F(ItemsTest, NewItemWithAFeedsLineBeyondTheKnownFeedsTakesTheGlobalDefaults
         form->lstFeeds->setCurrentRow(form->lstFeeds->count() - 1);
     }
     ASSERT_GE(form->lstFeeds->currentRow(), static_cast<int>(core::Settings->Feeds.size()));
-    window->AddItem();
+    window->Items().AddItem();
     EXPECT_EQ(Items()[0]->Author, "global");
 }
 

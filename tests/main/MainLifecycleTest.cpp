@@ -54,7 +54,7 @@ protected:
             core::Settings->Feeds.push_back(std::move(entry));
         }
         core::CurrentFeedIndex = -1;
-        window->FillFeedList();
+        window->Feeds().FillFeedList();
     }
 
     QStringList Lines() const {
@@ -148,10 +148,10 @@ TEST_P(OpenFolderTest, TheOpenDialogStartsBesideTheOpenFeed) {
     fs::create_directories(folder.Path() / "feeds");
     fs::create_directories(folder.Path() / "last");
     StartWith({{"feeds/b.xml", FeedXml("B")}});
-    if (c.untitled) window->NewFeed();
+    if (c.untitled) window->Feeds().NewFeed();
     if (c.lastFolder) core::Settings->LastOpenPath = (folder.Path() / "last").string() + "/";
     window->dlgOpen->QueueAnswer(QString());
-    window->OpenFeed();
+    window->Feeds().OpenFeed();
     ASSERT_EQ(window->dlgOpen->shown.size(), 1u);
     const fs::path expected = *c.starts ? folder.Path() / c.starts : fs::path(folder.Path());
     EXPECT_EQ(fs::weakly_canonical(window->dlgOpen->shown[0].Folder.toStdString()), fs::weakly_canonical(expected));
@@ -331,7 +331,7 @@ TEST_F(LifecycleTest, GivingUpTheFixLeavesTheOpenFeed) {
 
 struct PromptCase {
     const char* name;
-    void (TfrmMain::*command)();
+    void (TFeedsPage::*command)();
     const char* prompt;
     TMsgResult answer;
     bool replaced;         // the open feed was replaced (or the window may close)
@@ -349,7 +349,7 @@ TEST_P(SavePromptTest, AsksBeforeAChangedFeedIsReplaced) {
     window->dlgOpen->QueueAnswer(QString::fromStdString(folder.File("b.xml")));
     window->dlgInput->QueueAnswer(std::nullopt);
 
-    (window.get()->*c.command)();
+    (window->Feeds().*c.command)();
 
     ASSERT_FALSE(Shown().isEmpty());
     EXPECT_EQ(Shown()[0], c.prompt);
@@ -367,17 +367,17 @@ TEST_P(SavePromptTest, AsksBeforeAChangedFeedIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, SavePromptTest,
     testing::Values(
-        PromptCase{"OpenCancel", &TfrmMain::OpenFeed, "Changes have been made to this feed. Do you want to save "
+        PromptCase{"OpenCancel", &TFeedsPage::OpenFeed, "Changes have been made to this feed. Do you want to save "
                    "them before opening another feed?", TMsgResult::Cancel, false, false},
-        PromptCase{"OpenNo", &TfrmMain::OpenFeed, "Changes have been made to this feed. Do you want to save them "
+        PromptCase{"OpenNo", &TFeedsPage::OpenFeed, "Changes have been made to this feed. Do you want to save them "
                    "before opening another feed?", TMsgResult::No, true, false},
-        PromptCase{"NewNo", &TfrmMain::NewFeed, "Changes have been made to this feed. Do you want to save them "
+        PromptCase{"NewNo", &TFeedsPage::NewFeed, "Changes have been made to this feed. Do you want to save them "
                    "before creating a new one?", TMsgResult::No, true, false},
-        PromptCase{"DownloadNoThenCancelKeepsTheChange", &TfrmMain::DownloadFeed, "Changes have been made to "
+        PromptCase{"DownloadNoThenCancelKeepsTheChange", &TFeedsPage::DownloadFeed, "Changes have been made to "
                    "this feed. Do you want to save them before opening another feed?", TMsgResult::No, false, true},
-        PromptCase{"WizardCancel", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you want to save "
+        PromptCase{"WizardCancel", &TFeedsPage::RunWizard, "Changes have been made to this feed. Do you want to save "
                    "them before running the feed creation wizard?", TMsgResult::Cancel, false, false},
-        PromptCase{"WizardNoKeepsTheChange", &TfrmMain::RunWizard, "Changes have been made to this feed. Do you "
+        PromptCase{"WizardNoKeepsTheChange", &TFeedsPage::RunWizard, "Changes have been made to this feed. Do you "
                    "want to save them before running the feed creation wizard?", TMsgResult::No, false, true}),
     feed::test::CaseName<PromptCase>);
 
@@ -386,7 +386,7 @@ TEST_F(LifecycleTest, RemovePromptComesAfterTheConfirmation) {
     core::FeedChanged = true;
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     window->dlgMessage->QueueAnswer(TMsgResult::Cancel);
-    window->RemoveFeed();
+    window->Feeds().RemoveFeed();
     EXPECT_EQ(Shown(), (QStringList{"Are you sure you want to remove this feed from your list?",
                                     "Changes have been made changes to this feed. Do you want to save them before "
                                     "closing it?"}));
@@ -410,7 +410,7 @@ TEST_F(LifecycleTest, YesSavesAndTheCommandGoesOn) {
     core::CurrentFeed->Channel->Title = "A edited";
     core::FeedChanged = true;
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
-    window->NewFeed();
+    window->Feeds().NewFeed();
     EXPECT_EQ(Title(), "(untitled)");
     EXPECT_NE(ReadAll(folder.File("a.xml")).find("<title>A edited</title>"), std::string::npos);
 }
@@ -475,7 +475,7 @@ TEST_F(LifecycleTest, SelectingAMissingFileAndKeepingItReopensTheOpenFeed) {
 
 TEST_F(LifecycleTest, SelectingAFeedForgetsTheUntitledOne) {
     StartWith({{"a.xml", FeedXml("A")}});
-    window->NewFeed();
+    window->Feeds().NewFeed();
     ASSERT_EQ(Lines(), (QStringList{"untitled.xml", "a.xml"}));
     ClickLine(1);
     EXPECT_EQ(Lines(), QStringList{"a.xml"});
@@ -489,8 +489,8 @@ TEST_F(LifecycleTest, SelectingAFeedForgetsTheUntitledOne) {
 TEST_F(LifecycleTest, NewMakesOneUntitledFeedAtTheTop) {
     StartWith({{"a.xml", FeedXml("A")}});
     core::Settings->DefFeedLanguage = "de";
-    window->NewFeed();
-    window->NewFeed();
+    window->Feeds().NewFeed();
+    window->Feeds().NewFeed();
     EXPECT_EQ(Lines(), (QStringList{"untitled.xml", "a.xml"}));
     EXPECT_EQ(Title(), "(untitled)");
     EXPECT_EQ(core::CurrentFeed->Channel->Language, "de");
@@ -518,7 +518,7 @@ TEST_P(RemoveTest, OpensTheNeighbourAndKeepsTheFile) {
     StartWith(files);
     ClickLine(c.removed);
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
-    window->RemoveFeed();
+    window->Feeds().RemoveFeed();
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Title(), c.title);
     EXPECT_TRUE(fs::exists(folder.File(std::string(1, static_cast<char>('a' + c.removed)) + ".xml")));
@@ -535,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LifecycleTest, RemoveAnsweredNoKeepsEverything) {
     StartWith({{"a.xml", FeedXml("A")}});
     window->dlgMessage->QueueAnswer(TMsgResult::No);
-    window->RemoveFeed();
+    window->Feeds().RemoveFeed();
     EXPECT_EQ(Lines(), QStringList{"a.xml"});
     EXPECT_EQ(Title(), "A");
 }
@@ -544,19 +544,19 @@ TEST_F(LifecycleTest, MovingTheOpenFeedUpThenSavingWritesItsOwnEntry) {
     StartWith({{"a.xml", FeedXml("A")}, {"b.xml", FeedXml("B")}});
     ClickLine(1);
     core::CurrentFeed->FeedInfo->RemoteFile = "http://example.com/b.xml";
-    window->MoveFeedUp();
+    window->Feeds().MoveFeedUp();
     EXPECT_EQ(Lines(), (QStringList{"b.xml", "a.xml"}));
     EXPECT_EQ(form->lstFeeds->currentRow(), 0);
     EXPECT_EQ(core::CurrentFeedIndex, 0);
     EXPECT_FALSE(core::FeedChanged);
 
-    ASSERT_TRUE(window->SaveFeed(false));
+    ASSERT_TRUE(window->Feeds().SaveFeed(false));
     EXPECT_EQ(core::Settings->Feeds[0]->RemoteFile, "http://example.com/b.xml");
     EXPECT_TRUE(core::Settings->Feeds[1]->RemoteFile.empty());
     EXPECT_EQ(core::Settings->Feeds[1]->LocalFile, folder.File("a.xml"));
 
-    window->MoveFeedUp();  // already first
-    window->MoveFeedDown();
+    window->Feeds().MoveFeedUp();  // already first
+    window->Feeds().MoveFeedDown();
     EXPECT_EQ(Lines(), (QStringList{"a.xml", "b.xml"}));
     EXPECT_EQ(core::CurrentFeedIndex, 1);
 }
@@ -567,7 +567,7 @@ TEST_F(LifecycleTest, SavingAKnownFileAsksNoFileName) {
     StartWith({{"a.xml", FeedXml("A")}});
     core::CurrentFeed->Channel->Title = "Renamed";
     core::FeedChanged = true;
-    EXPECT_TRUE(window->SaveFeed(false));
+    EXPECT_TRUE(window->Feeds().SaveFeed(false));
     EXPECT_TRUE(window->dlgSave->shown.empty());
     EXPECT_FALSE(core::FeedChanged);
     EXPECT_NE(ReadAll(folder.File("a.xml")).find("<title>Renamed</title>"), std::string::npos);
@@ -577,7 +577,7 @@ TEST_F(LifecycleTest, SavingAKnownFileAsksNoFileName) {
 TEST_F(LifecycleTest, SaveAsAsksAndTheEntryFollowsTheNewFile) {
     StartWith({{"a.xml", FeedXml("A")}});
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("copy.xml")));
-    EXPECT_TRUE(window->SaveFeed(true));
+    EXPECT_TRUE(window->Feeds().SaveFeed(true));
     ASSERT_EQ(window->dlgSave->shown.size(), 1u);
     EXPECT_EQ(window->dlgSave->shown[0].FileName, QString::fromStdString(folder.File("a.xml")));
     EXPECT_EQ(window->dlgSave->shown[0].Filter, "RSS files (*.xml)|*.xml|All files (*.*)|*.*");
@@ -599,11 +599,11 @@ class SaveProposalTest : public LifecycleTest, public testing::WithParamInterfac
 TEST_P(SaveProposalTest, AnUntitledFeedProposesItsAddressOrTitle) {
     const ProposalCase& c = GetParam();
     StartWith({{"a.xml", FeedXml("A")}});
-    window->NewFeed();
+    window->Feeds().NewFeed();
     core::CurrentFeed->Channel->Title = "My News";
     core::CurrentFeed->FeedInfo->RemoteFile = c.remote;
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);  // save although incomplete
-    EXPECT_FALSE(window->SaveFeed(false));               // the dialog is cancelled
+    EXPECT_FALSE(window->Feeds().SaveFeed(false));               // the dialog is cancelled
     ASSERT_EQ(window->dlgSave->shown.size(), 1u);
     EXPECT_EQ(window->dlgSave->shown[0].FileName, c.proposed);
     EXPECT_EQ(core::CurrentFeed->FeedInfo->LocalFile, "untitled.xml");
@@ -622,7 +622,7 @@ TEST_F(LifecycleTest, AFailedSaveSaysSoAndOffersTheDialogAgain) {
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("good.xml")));
     core::FeedChanged = true;
 
-    EXPECT_TRUE(window->SaveFeed(true));
+    EXPECT_TRUE(window->Feeds().SaveFeed(true));
 
     EXPECT_EQ(Shown(), QStringList{"Unable to save the file."});
     EXPECT_EQ(window->dlgSave->shown.size(), 2u);
@@ -637,7 +637,7 @@ TEST_F(LifecycleTest, SavingOverAReadOnlyFileFailsAndOffersTheDialog) {
     window->dlgSave->QueueAnswer(QString());  // cancelled
     core::FeedChanged = true;
 
-    EXPECT_FALSE(window->SaveFeed(false));
+    EXPECT_FALSE(window->Feeds().SaveFeed(false));
 
     EXPECT_EQ(Shown(), QStringList{"Unable to save the file."});
     EXPECT_EQ(window->dlgSave->shown.size(), 1u) << "plain Save offers the dialog after a failure too";
@@ -651,7 +651,7 @@ TEST_F(LifecycleTest, AFailedSaveThenCancelKeepsTheOldFileName) {
     fs::create_directories(folder.Path() / "dir.xml");
     window->dlgSave->QueueAnswer(QString::fromStdString((folder.Path() / "dir.xml").string()));
     core::FeedChanged = true;
-    EXPECT_FALSE(window->SaveFeed(true));
+    EXPECT_FALSE(window->Feeds().SaveFeed(true));
     EXPECT_EQ(core::CurrentFeed->FeedInfo->LocalFile, folder.File("a.xml"));
     EXPECT_TRUE(core::FeedChanged);
 }
@@ -680,14 +680,14 @@ TEST_P(ValidationTest, ListsWhatIsMissingAndLetsTheUserGoOn) {
         channel.Items.back()->Description = description;
     }
     if (c.missing.empty()) {
-        EXPECT_TRUE(window->ValidateFeed());
+        EXPECT_TRUE(window->Feeds().ValidateFeed());
         EXPECT_TRUE(Shown().isEmpty());
         return;
     }
     window->dlgMessage->QueueAnswer(TMsgResult::No);
-    EXPECT_FALSE(window->ValidateFeed());
+    EXPECT_FALSE(window->Feeds().ValidateFeed());
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
-    EXPECT_TRUE(window->ValidateFeed());
+    EXPECT_TRUE(window->Feeds().ValidateFeed());
     ASSERT_EQ(Shown().size(), 2);
     EXPECT_EQ(window->dlgMessage->shown[0].Kind, TMsgKind::Warning);
     EXPECT_EQ(window->dlgMessage->shown[0].Buttons, TMsgButtons::YesNo);
@@ -721,7 +721,7 @@ TEST_F(LifecycleTest, DecliningTheValidationShowsTheFirstItemToFix) {
         items.front()->Title = title;
     }
     items[0]->Description = "has text";  // "Fine", "(untitled)", "", then the feed's own item
-    window->ShowItemList();
+    window->Items().ShowItemList();
     core::FeedChanged = true;
     window->dlgMessage->QueueAnswer(TMsgResult::No);
     window->mnuFeedSaveClick();
@@ -737,10 +737,10 @@ TEST_F(LifecycleTest, DecliningTheValidationSavesNothing) {
     const std::string before = ReadAll(folder.File("a.xml"));
     core::CurrentFeed->Channel->Link.clear();
     window->dlgMessage->QueueAnswer(TMsgResult::No);
-    EXPECT_FALSE(window->SaveFeed(false));
+    EXPECT_FALSE(window->Feeds().SaveFeed(false));
     EXPECT_EQ(ReadAll(folder.File("a.xml")), before);
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
-    EXPECT_TRUE(window->SaveFeed(false));
+    EXPECT_TRUE(window->Feeds().SaveFeed(false));
     EXPECT_EQ(ReadAll(folder.File("a.xml")).find("http://example.com/"), std::string::npos);
 }
 
@@ -784,7 +784,7 @@ TEST_F(DownloadTest, AnAddressWithoutSchemeGetsHttpInFront) {
     QString bare = Url("/file/news.xml");
     bare.remove(0, 7);  // "http://"
     window->dlgInput->QueueAnswer(bare);
-    window->DownloadFeed();
+    window->Feeds().DownloadFeed();
     EXPECT_EQ(Title(), "News");
     EXPECT_EQ(core::CurrentFeed->FeedInfo->RemoteFile, "http://" + bare.toStdString());
 }
@@ -794,7 +794,7 @@ TEST_F(DownloadTest, TheSameAddressAgainKeepsTheFileAndEntry) {
     core::CurrentFeed->FeedInfo->RemoteFile = Url("/file/news.xml").toUpper().toStdString();
     core::CurrentFeed->FeedInfo->FeedFtp.Server = "ftp.example.com";
     window->dlgInput->QueueAnswer(Url("/file/news.xml"));
-    window->DownloadFeed();
+    window->Feeds().DownloadFeed();
     EXPECT_EQ(window->dlgInput->shown[0].Default, QString::fromStdString(core::CurrentFeed->FeedInfo->RemoteFile));
     EXPECT_EQ(Title(), "News");
     EXPECT_EQ(Lines(), QStringList{"a.xml"});
@@ -807,7 +807,7 @@ TEST_F(DownloadTest, AFailedDownloadAsksForTheAddressAgain) {
     StartWith({{"a.xml", FeedXml("A")}});
     window->dlgInput->QueueAnswer(Url("/status/404"));
     window->dlgInput->QueueAnswer(std::nullopt);
-    window->DownloadFeed();
+    window->Feeds().DownloadFeed();
     EXPECT_EQ(Shown(), QStringList{"The file could not be downloaded.\nHTTP status 404 Not Found"});
     ASSERT_EQ(window->dlgInput->shown.size(), 2u);
     EXPECT_EQ(window->dlgInput->shown[1].Default, Url("/status/404"));
@@ -884,14 +884,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"SelectionFailedAndKept",
                  [](TfrmMain& w, const std::string&, const QString&) {
                      w.dlgMessage->QueueAnswer(TMsgResult::No);  // keep the line
-                     w.Form()->lstFeeds->setCurrentRow(2);
+                     w.Feeds().Form().lstFeeds->setCurrentRow(2);
                  },
                  {"The file could not be opened. Would you like to remove this feed from the list?"}},
         KeepCase{"SelectionFailedAndRemoved",
                  [](TfrmMain& w, const std::string&, const QString&) {
                      w.dlgMessage->QueueAnswer(TMsgResult::Yes);  // remove the line
                      w.dlgMessage->QueueAnswer(TMsgResult::Yes);  // sure
-                     w.Form()->lstFeeds->setCurrentRow(2);
+                     w.Feeds().Form().lstFeeds->setCurrentRow(2);
                  },
                  {"The file could not be opened. Would you like to remove this feed from the list?",
                   "Are you sure you want to remove this feed from your list?"}}),
@@ -899,7 +899,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DownloadTest, YesAndACancelledSaveStopsTheCommand) {
     StartWith({{"a.xml", FeedXml("A")}});
-    window->NewFeed();
+    window->Feeds().NewFeed();
     core::CurrentFeed->Channel->Title = "Typed";
     core::CurrentFeed->Channel->Description = "D";
     core::CurrentFeed->Channel->Link = "L";
@@ -907,7 +907,7 @@ TEST_F(DownloadTest, YesAndACancelledSaveStopsTheCommand) {
     window->dlgMessage->QueueAnswer(TMsgResult::Yes);
     window->dlgSave->QueueAnswer(QString());  // the untitled feed asks for a name; the user cancels
     window->dlgInput->QueueAnswer(Url("/file/news.xml"));
-    window->DownloadFeed();
+    window->Feeds().DownloadFeed();
     EXPECT_TRUE(window->dlgInput->shown.empty()) << "nothing is downloaded over the unsaved feed";
     EXPECT_EQ(Title(), "Typed");
     EXPECT_TRUE(core::FeedChanged);
@@ -916,11 +916,11 @@ TEST_F(DownloadTest, YesAndACancelledSaveStopsTheCommand) {
 TEST_F(DownloadTest, AnOldFormatIsAnnouncedAndSavedAsTheAddressDocument) {
     StartWith({{"a.xml", FeedXml("A")}});
     window->dlgInput->QueueAnswer(Url("/file/old.xml"));
-    window->DownloadFeed();
+    window->Feeds().DownloadFeed();
     EXPECT_EQ(Shown(), QStringList{"The feed was in RSS 0.91 format.  It will automatically be upgraded to RSS "
                                    "version 2.0 format when it is saved or uploaded."});
     window->dlgSave->QueueAnswer(QString::fromStdString(folder.File("old.xml")));
-    EXPECT_TRUE(window->SaveFeed(false));
+    EXPECT_TRUE(window->Feeds().SaveFeed(false));
     EXPECT_EQ(window->dlgSave->shown[0].FileName, "old.xml");
     EXPECT_EQ(Lines(), (QStringList{"a.xml", "old.xml"}));
     EXPECT_EQ(core::Settings->Feeds[1]->RemoteFile, Url("/file/old.xml").toStdString());

@@ -39,7 +39,7 @@ struct ShortcutCase {
     const char* name;
     int page;  // index of pgcMain
     Qt::Key key;
-    QStringList routed;       // operations the key reaches
+    TEffect effect;           // what the key visibly does
     const char* focusAfter;   // object name of the focused widget afterwards, or "" for unchanged
 };
 
@@ -52,11 +52,11 @@ TEST_P(ShortcutTest, CtrlKeyActsByPage) {
     QWidget* list = c.page == 1 ? static_cast<QWidget*>(form->lstItems) : form->lstFeeds;
     if (c.page == 2) list = form->edtImageTitle;
     list->setFocus();
-    window->RoutedCalls.clear();
+    WatchEffects();
 
     QTest::keyClick(list, c.key, Qt::ControlModifier);
 
-    EXPECT_EQ(window->RoutedCalls, c.routed);
+    EXPECT_EQ(Effect(), c.effect);
     if (*c.focusAfter) {
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusAfter);
@@ -65,16 +65,16 @@ TEST_P(ShortcutTest, CtrlKeyActsByPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ShortcutTest,
-    testing::Values(ShortcutCase{"EnterOnFeeds", 0, Qt::Key_Return, {"NewFeed"}, "edtFeedTitle"},
-                    ShortcutCase{"EnterOnItems", 1, Qt::Key_Return, {"NewItem"}, "edtItemTitle"},
+    testing::Values(ShortcutCase{"EnterOnFeeds", 0, Qt::Key_Return, {.feedLines = 1, .itemLines = -5}, "edtFeedTitle"},
+                    ShortcutCase{"EnterOnItems", 1, Qt::Key_Return, {.itemLines = 1}, "edtItemTitle"},
                     ShortcutCase{"EnterOnImages", 2, Qt::Key_Return, {}, "edtImageTitle"},
-                    ShortcutCase{"DeleteOnFeeds", 0, Qt::Key_Delete, {"RemoveFeed"}, "lstFeeds"},
-                    ShortcutCase{"DeleteOnItems", 1, Qt::Key_Delete, {"DeleteItem"}, "lstItems"},
+                    ShortcutCase{"DeleteOnFeeds", 0, Qt::Key_Delete, {.messages = 1}, "lstFeeds"},
+                    ShortcutCase{"DeleteOnItems", 1, Qt::Key_Delete, {.itemLines = -1}, "lstItems"},
                     ShortcutCase{"DeleteOnImages", 2, Qt::Key_Delete, {}, "edtImageTitle"},
-                    ShortcutCase{"SaveOnFeeds", 0, Qt::Key_S, {"SaveFeed"}, ""},
-                    ShortcutCase{"SaveOnItems", 1, Qt::Key_S, {"SaveFeed"}, ""},
-                    ShortcutCase{"SaveOnImages", 2, Qt::Key_S, {"SaveFeed"}, ""},
-                    ShortcutCase{"UploadOnImages", 2, Qt::Key_U, {"UploadFeed"}, ""},
+                    ShortcutCase{"SaveOnFeeds", 0, Qt::Key_S, {.written = true}, ""},
+                    ShortcutCase{"SaveOnItems", 1, Qt::Key_S, {.written = true}, ""},
+                    ShortcutCase{"SaveOnImages", 2, Qt::Key_S, {.written = true}, ""},
+                    ShortcutCase{"UploadOnImages", 2, Qt::Key_U, {}, ""},
                     ShortcutCase{"OtherKeyDoesNothing", 0, Qt::Key_K, {}, "lstFeeds"}),
     feed::test::CaseName<ShortcutCase>);
 
@@ -85,11 +85,9 @@ TEST_F(MainWindowTest, CtrlEnterInASingleLineFieldMakesTheNewItemAndTypesNothing
     form->pgcItem->setCurrentWidget(form->tabItemsOptional);
     form->edtItemAuthor->setFocus();
     form->edtItemAuthor->SetText("Ann");
-    window->RoutedCalls.clear();
 
     QTest::keyClick(form->edtItemAuthor, Qt::Key_Return, Qt::ControlModifier);
 
-    EXPECT_EQ(window->RoutedCalls, QStringList{"NewItem"});
     // The field went into the item it showed as it stood; the new item is shown.
     ASSERT_EQ(core::CurrentFeed->Channel->Items.size(), 2u);
     EXPECT_EQ(core::CurrentFeed->Channel->Items[1]->Author, "Ann");
@@ -121,7 +119,7 @@ struct ListKeyCase {
     const char* list;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    QStringList routed;
+    TEffect effect;
     const char* focused = nullptr;  // where the focus goes; the list when empty
 };
 
@@ -131,20 +129,20 @@ TEST_P(ListKeyTest, InsertAndDeleteInTheLists) {
     const ListKeyCase& c = GetParam();
     ShowWindow();
     auto* list = Find<QListWidget>(c.list);
-    form->pgcMain->setCurrentWidget(list == form->lstItems ? form->tabItems : form->tabFeeds);
+    form->pgcMain->setCurrentWidget(list == form->lstItems ? static_cast<QWidget*>(form->tabItems) : form->tabFeeds);
     list->setFocus();
-    window->RoutedCalls.clear();
+    WatchEffects();
     QTest::keyClick(list, c.key, c.modifiers);
-    EXPECT_EQ(window->RoutedCalls, c.routed);
+    EXPECT_EQ(Effect(), c.effect);
     EXPECT_EQ(QApplication::focusWidget(), c.focused ? Find<QWidget>(c.focused) : list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ListKeyTest,
-    testing::Values(ListKeyCase{"FeedsInsert", "lstFeeds", Qt::Key_Insert, Qt::NoModifier, {"NewFeed"}},
-                    ListKeyCase{"FeedsDelete", "lstFeeds", Qt::Key_Delete, Qt::NoModifier, {"RemoveFeed"}},
-                    ListKeyCase{"ItemsInsert", "lstItems", Qt::Key_Insert, Qt::NoModifier, {"NewItem"}, "edtItemTitle"},
-                    ListKeyCase{"ItemsDelete", "lstItems", Qt::Key_Delete, Qt::NoModifier, {"DeleteItem"}},
+    testing::Values(ListKeyCase{"FeedsInsert", "lstFeeds", Qt::Key_Insert, Qt::NoModifier, {.feedLines = 1, .itemLines = -5}},
+                    ListKeyCase{"FeedsDelete", "lstFeeds", Qt::Key_Delete, Qt::NoModifier, {.messages = 1}},
+                    ListKeyCase{"ItemsInsert", "lstItems", Qt::Key_Insert, Qt::NoModifier, {.itemLines = 1}, "edtItemTitle"},
+                    ListKeyCase{"ItemsDelete", "lstItems", Qt::Key_Delete, Qt::NoModifier, {.itemLines = -1}},
                     ListKeyCase{"ShiftInsertIsNoShortcut", "lstFeeds", Qt::Key_Insert, Qt::ShiftModifier, {}}),
     feed::test::CaseName<ListKeyCase>);
 
@@ -160,12 +158,15 @@ TEST_F(MainWindowTest, MenusShowTheirKeysAndTheCommonOnesWork) {
 
     ShowWindow();
     form->lstFeeds->setFocus();
-    window->RoutedCalls.clear();
+    WatchEffects();
     window->dlgOpen->QueueAnswer(QString());
     QTest::keyClick(form->lstFeeds, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Effect(), TEffect{.opens = 1});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Effect(), (TEffect{.opens = 1, .written = true}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(window->RoutedCalls, (QStringList{"OpenFeed", "SaveFeed", "NewFeed"})) << "Ctrl+S saves once";
+    EXPECT_EQ(Effect(), (TEffect{.feedLines = 1, .itemLines = -5, .opens = 1, .written = true}))
+        << "the new feed's one item replaces the sample's six";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
 }
@@ -271,19 +272,32 @@ TEST_F(MainWindowTest, ToolBarButtonsCarryHintGlyphAndHelpContext) {
 
 TEST_F(MainWindowTest, ToolBarButtonsRunTheirMenuCommand) {
     ShowWindow();
-    window->RoutedCalls.clear();
+    WatchEffects();
+    window->dlgInput->QueueAnswer(std::nullopt);
     QTest::mouseClick(Find<QToolButton>("btnFeedDownload"), Qt::LeftButton);
+    EXPECT_EQ(Effect(), TEffect{.inputs = 1}) << "the download asks for the address";
+    ASSERT_EQ(window->dlgInput->shown.back().Caption, "RSS Feed Download");
+
     form->pgcMain->setCurrentWidget(form->tabItems);
+    form->lstItems->setCurrentRow(0);
+    const QString first = form->lstItems->item(0)->text();
     QTest::mouseClick(Find<QToolButton>("btnItemClone"), Qt::LeftButton);
+    EXPECT_EQ(Effect(), (TEffect{.itemLines = 1, .inputs = 1})) << "the clone is a new line";
+    const int clone = form->lstItems->currentRow();
     QTest::mouseClick(Find<QToolButton>("btnItemMoveDown"), Qt::LeftButton);
+    EXPECT_EQ(form->lstItems->currentRow(), clone + 1) << "the clone moved down";
+    EXPECT_EQ(form->lstItems->item(clone + 1)->text(), first);
+
     form->pgcMain->setCurrentWidget(form->tabImages);
+    core::ScaleAfterDownload = false;
     QTest::mouseClick(Find<QToolButton>("btnImageDownload"), Qt::LeftButton);
-    EXPECT_EQ(window->RoutedCalls,
-              (QStringList{"DownloadFeed", "CloneItem", "MoveItem(1)", "ReDownloadImage"}));
+    EXPECT_TRUE(core::ScaleAfterDownload) << "the image is fetched again, to be offered a scale-down";
+    ASSERT_TRUE(WaitFor([this] { return window->Image().ImageDownloadsRunning() == 0; }));
 }
 
 TEST_F(MainWindowTest, FeedAndItemCommandsSelectTheirPageFirst) {
     ShowWindow();
+    WatchEffects();
     form->pgcMain->setCurrentWidget(form->tabItems);
     form->pgcFeed->setCurrentWidget(form->tabFeedsOptional);
     Find<QAction>("mnuFeedSave")->trigger();
@@ -295,10 +309,11 @@ TEST_F(MainWindowTest, FeedAndItemCommandsSelectTheirPageFirst) {
     EXPECT_EQ(form->pgcMain->currentWidget(), form->tabItems);
     EXPECT_EQ(form->pgcItem->currentWidget(), form->tabItemsRequired);
 
+    EXPECT_EQ(Effect(), (TEffect{.itemLines = -1, .written = true})) << "the feed was saved, the item deleted";
+
     Find<QAction>("mnuImageSave")->trigger();
     EXPECT_EQ(form->pgcMain->currentWidget(), form->tabImages);
     EXPECT_EQ(form->pgcImage->currentWidget(), form->tabImagesImage);
-    EXPECT_EQ(window->RoutedCalls, (QStringList{"SaveFeed", "DeleteItem", "SaveImageFile"}));
 }
 
 TEST_F(MainWindowTest, PageChangeSwitchesTheMoveEntries) {

@@ -111,10 +111,8 @@ TEST_F(MainSourceTest, ViewSourceShowsTheOpenFeedAsWritten) {
             << "a feed read from text has no raw source";
         shown.close();
     });
-    window->RoutedCalls.clear();
     Find<QAction>("mnuViewSource")->trigger();
     EXPECT_EQ(showings, 1);
-    EXPECT_EQ(window->RoutedCalls, QStringList{"ViewSource"});
     EXPECT_FALSE(core::SourceSaved);
     EXPECT_TRUE(window->dlgMessage->shown.empty());
 }
@@ -194,9 +192,7 @@ TEST_F(MainSourceTest, ClosingWithoutSavingLeavesTheFeed) {
 
 TEST_F(MainSourceTest, ViewSourceReachedDuringItsShowingDoesNothing) {
     Script([this](TfrmSource& shown) {
-        window->RoutedCalls.clear();
         Find<QAction>("mnuViewSource")->trigger();
-        EXPECT_EQ(window->RoutedCalls, QStringList{"ViewSource"});
         shown.close();
     });
     window->ViewSource();

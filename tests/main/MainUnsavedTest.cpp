@@ -180,7 +180,7 @@ TEST_F(UnsavedTest, TenSourceRoundTripsChangeNothing) {
     const std::string description = core::CurrentFeed->Channel->Items[0]->Description;
     ASSERT_NE(description.find("\r\n"), std::string::npos) << description;
     core::CurrentFeed->FeedInfo->LocalFile = folder.File("lines.xml");
-    ASSERT_TRUE(window->SaveFeed(false));
+    ASSERT_TRUE(window->Feeds().SaveFeed(false));
     const std::string saved = ReadAll(folder.File("lines.xml"));
 
     TfrmSource* source = window->SourceWindow();
@@ -191,7 +191,7 @@ TEST_F(UnsavedTest, TenSourceRoundTripsChangeNothing) {
         EXPECT_FALSE(core::FeedChanged) << "round trip " << i + 1;
     }
     EXPECT_NE(description.find("<br>\r\n  second, indented<br>\r\nthird,  two  blanks"), std::string::npos) << description;
-    ASSERT_TRUE(window->SaveFeed(false));
+    ASSERT_TRUE(window->Feeds().SaveFeed(false));
     EXPECT_EQ(ReadAll(folder.File("lines.xml")), saved);
 }
 
@@ -311,11 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  static_cast<UndoTest&>(t).DoPress("btnItemClone");
                              }},
                     UndoCase{"InsertKey",
-                             [](UnsavedTest&, TfrmMain& w) { QTest::keyClick(w.Form()->lstItems, Qt::Key_Insert); }},
+                             [](UnsavedTest&, TfrmMain& w) { QTest::keyClick(w.Items().Form().lstItems, Qt::Key_Insert); }},
                     UndoCase{"DeleteKey",
                              [](UnsavedTest& t, TfrmMain& w) {
                                  static_cast<UndoTest&>(t).DoClick(2);
-                                 QTest::keyClick(w.Form()->lstItems, Qt::Key_Delete);
+                                 QTest::keyClick(w.Items().Form().lstItems, Qt::Key_Delete);
                              }},
                     UndoCase{"MoveDown",
                              [](UnsavedTest& t, TfrmMain&) { static_cast<UndoTest&>(t).DoPress("btnItemMoveDown"); }}),
@@ -365,7 +365,7 @@ TEST_F(UnsavedTest, UndoAfterASaveMarksTheFeedAgain) {
     core::CurrentFeed->FeedInfo->LocalFile = folder.File("saved.xml");
     ClickItem(1);
     Press("btnItemRemove");
-    ASSERT_TRUE(window->SaveFeed(false));
+    ASSERT_TRUE(window->Feeds().SaveFeed(false));
     ASSERT_FALSE(core::FeedChanged);
     Undo();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B"}));

@@ -73,7 +73,7 @@ TEST_F(MainUploadTest, ImageUploadSendsTheShownPictureInTheFormatOfTheName) {
     ASSERT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
     window->dlgOpen->QueueAnswer(QString::fromStdString(file));
     window->mnuImageOpenClick();
-    ASSERT_FALSE(window->Picture().isNull());
+    ASSERT_FALSE(window->Image().Picture().isNull());
     window->dlgMessage->shown.clear();
 
     TfrmFtp* ftp = window->FtpWindow();

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "TfrmExport.h"
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "TfrmSource.h"
 #include "TfrmSplash.h"
 #include "authoring/TfrmHtmlEditor.h"
@@ -27,7 +27,6 @@
 #include "ui/Application.h"
 #include "ui/DialogSeams.h"
 #include "ui_TfrmExport.h"
-#include "ui_TfrmMain.h"
 #include "ui_TfrmSource.h"
 
 namespace {
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
         // A real feed instead of the sample: opened as the user opens a file.
         SetDialogsScripted(true);
         window.dlgOpen->QueueAnswer(QString::fromLocal8Bit(argv[3]));
-        window.OpenFeed();
+        window.Feeds().OpenFeed();
         QTest::qWait(1500);  // the channel image arrives in the background
     }
     for (const QSize size : {QSize(630, 512), QSize(1000, 720)}) {
@@ -76,9 +75,9 @@ int main(int argc, char** argv) {
             const char* name;
         };
         const Page pages[] = {
-            {ui->tabFeeds, ui->pgcFeed, 0, "feeds-required"}, {ui->tabFeeds, ui->pgcFeed, 1, "feeds-optional"},
-            {ui->tabItems, ui->pgcItem, 0, "items-required"}, {ui->tabItems, ui->pgcItem, 1, "items-optional"},
-            {ui->tabImages, ui->pgcImage, 0, "image-image"},  {ui->tabImages, ui->pgcImage, 1, "image-editor"},
+            {ui->tabFeeds, &window.Channel(), 0, "feeds-required"}, {ui->tabFeeds, &window.Channel(), 1, "feeds-optional"},
+            {ui->tabItems, &window.ItemEditor(), 0, "items-required"}, {ui->tabItems, &window.ItemEditor(), 1, "items-optional"},
+            {ui->tabImages, window.Image().Form().pgcImage, 0, "image-image"},  {ui->tabImages, window.Image().Form().pgcImage, 1, "image-editor"},
         };
         for (const Page& p : pages) {
             ui->pgcMain->setCurrentWidget(p.page);
@@ -95,14 +94,14 @@ int main(int argc, char** argv) {
         const char* button;
         const char* name;
     } panels[] = {
-        {ui->tabFeeds, ui->pgcFeed, 1, "btnFeedCloudValues", "panel-cloud"},
-        {ui->tabFeeds, ui->pgcFeed, 1, "btnFeedTextInputValues", "panel-textinput"},
-        {ui->tabItems, ui->pgcItem, 1, "btnItemEnclosureValues", "panel-enclosure"},
-        {ui->tabItems, ui->pgcItem, 1, "btnItemGuidValues", "panel-guid"},
-        {ui->tabFeeds, ui->pgcFeed, 0, "btnFeedPubDateSwitch", "date-picker"},
-        {ui->tabFeeds, ui->pgcFeed, 0, "btnFeedTimePicker", "time-picker"},
-        {ui->tabItems, ui->pgcItem, 0, "btnItemPubDateSwitch", "item-date-picker"},
-        {ui->tabItems, ui->pgcItem, 0, "btnItemTimePicker", "item-time-picker"},
+        {ui->tabFeeds, &window.Channel(), 1, "btnFeedCloudValues", "panel-cloud"},
+        {ui->tabFeeds, &window.Channel(), 1, "btnFeedTextInputValues", "panel-textinput"},
+        {ui->tabItems, &window.ItemEditor(), 1, "btnItemEnclosureValues", "panel-enclosure"},
+        {ui->tabItems, &window.ItemEditor(), 1, "btnItemGuidValues", "panel-guid"},
+        {ui->tabFeeds, &window.Channel(), 0, "btnFeedPubDateSwitch", "date-picker"},
+        {ui->tabFeeds, &window.Channel(), 0, "btnFeedTimePicker", "time-picker"},
+        {ui->tabItems, &window.ItemEditor(), 0, "btnItemPubDateSwitch", "item-date-picker"},
+        {ui->tabItems, &window.ItemEditor(), 0, "btnItemTimePicker", "item-time-picker"},
     };
     for (const auto& p : panels) {
         ui->pgcMain->setCurrentWidget(p.page);
@@ -139,7 +138,7 @@ int main(int argc, char** argv) {
     window.ExportWindow()->ShowModal();
     // The HTML editor on a formatted description, with its link and symbol dialogs.
     ui->pgcMain->setCurrentWidget(ui->tabFeeds);
-    ui->edtFeedDescription->SetText(
+    window.Channel().Form().edtFeedDescription->SetText(
         "Formatted <b>bold</b>, <i>italic</i>, <u>underlined</u>, <font color=\"#FF0000\">red</font>, "
         "<font color=\"#00FF00\">green</font> and <font color=\"#0000FF\">blue</font> text,<br>\r\n"
         "a&nbsp;non-breaking space, a <a href=\"http://example.org/\">link</a> and <p>hand-written</p> HTML.");

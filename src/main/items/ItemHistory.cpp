@@ -1,4 +1,4 @@
-#include "ItemHistory.h"
+#include "items/ItemHistory.h"
 
 #include <algorithm>
 #include <string_view>

@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
@@ -26,11 +26,10 @@
 #include "ui/BusyGuards.h"
 #include "ui/ImageOps.h"
 #include "ui/TextField.h"
-#include "ui_TfrmMain.h"
 
 // What the window and its download threads share. It lives as long as the
 // last of them, so a thread that outlives the window still has it.
-struct TfrmMain::ImageDownloads {
+struct TImagePage::ImageDownloads {
     std::mutex Mutex;
     // Wakes the threads waiting for their turn when the window goes, and the
     // window when a thread ends.
@@ -38,7 +37,7 @@ struct TfrmMain::ImageDownloads {
     // The image address the next download fetches; the window keeps it current.
     std::string Url;
     // The window the results go to; null once it is going.
-    TfrmMain* Window = nullptr;
+    TImagePage* Window = nullptr;
     int Running = 0;
 };
 
@@ -80,7 +79,7 @@ QString SideText(int side) { return QString::number(side); }
 
 // --- Filling the page and the background download --------------------------------------
 
-void TfrmMain::FillImagePage() {
+void TImagePage::FillImagePage() {
     ShowPicture(QImage());
     StartImageDownload();
     const feed::TFeedImage* image =
@@ -96,7 +95,7 @@ void TfrmMain::FillImagePage() {
     show(ui->edtImageHeight, &feed::TFeedImage::Height);
 }
 
-void TfrmMain::StartImageDownload() {
+void TImagePage::StartImageDownload() {
     if (!imageDownloads_) return;
     {
         std::lock_guard lock(imageDownloads_->Mutex);
@@ -121,7 +120,7 @@ void TfrmMain::StartImageDownload() {
     }
 }
 
-void TfrmMain::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
+void TImagePage::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
     using namespace std::chrono_literals;
     // However the thread ends, the window hears of it and stops counting it,
     // so closing never waits for a thread that is gone.
@@ -130,7 +129,7 @@ void TfrmMain::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
         ~Ending() {
             {
                 std::lock_guard lock(downloads.Mutex);
-                if (TfrmMain* window = downloads.Window)
+                if (TImagePage* window = downloads.Window)
                     QMetaObject::invokeMethod(window, [window] { window->ImageDownloadDone(); }, Qt::QueuedConnection);
                 --downloads.Running;
             }
@@ -173,14 +172,14 @@ void TfrmMain::DownloadFeedImage(std::shared_ptr<ImageDownloads> downloads) {
     // them only while that address is still the image's.
     std::lock_guard lock(downloads->Mutex);
     if (result.Ok && downloads->Window) {
-        TfrmMain* window = downloads->Window;
+        TImagePage* window = downloads->Window;
         QMetaObject::invokeMethod(
             window, [window, bytes = std::move(result.Body), url] { window->ImageArrived(bytes, url); },
             Qt::QueuedConnection);
     }
 }
 
-void TfrmMain::ImageArrived(const std::string& bytes, const std::string& url) {
+void TImagePage::ImageArrived(const std::string& bytes, const std::string& url) {
     {
         std::lock_guard lock(imageDownloads_->Mutex);
         if (!imageDownloads_->Window) return;
@@ -207,12 +206,12 @@ void TfrmMain::ImageArrived(const std::string& bytes, const std::string& url) {
     }
 }
 
-void TfrmMain::ImageDownloadDone() {
+void TImagePage::ImageDownloadDone() {
     if (imageDownloadsWaited_ > 0) --imageDownloadsWaited_;
     if (imageDownloadsWaited_ == 0) ui->mcmImage->unsetCursor();
 }
 
-void TfrmMain::FinishImageDownloads() {
+void TImagePage::FinishImageDownloads() {
     if (!imageDownloads_) return;
     std::unique_lock lock(imageDownloads_->Mutex);
     imageDownloads_->Window = nullptr;
@@ -222,7 +221,7 @@ void TfrmMain::FinishImageDownloads() {
     imageDownloads_->Changed.wait(lock, [this] { return imageDownloads_->Running == 0; });
 }
 
-int TfrmMain::ImageDownloadsRunning() const {
+int TImagePage::ImageDownloadsRunning() const {
     if (!imageDownloads_) return 0;
     std::lock_guard lock(imageDownloads_->Mutex);
     return imageDownloads_->Running;
@@ -230,13 +229,13 @@ int TfrmMain::ImageDownloadsRunning() const {
 
 // --- The view ---------------------------------------------------------------------------
 
-void TfrmMain::ShowPicture(const QImage& picture) {
+void TImagePage::ShowPicture(const QImage& picture) {
     CropRectShown = false;
     picture_ = picture;
     RenderImageView();
 }
 
-void TfrmMain::RenderImageView() {
+void TImagePage::RenderImageView() {
     shownImage_ = picture_;
     if (CropRectShown) ui::DrawInvertingRect(shownImage_, CropRect);
     if (shownImage_.isNull()) {
@@ -251,48 +250,48 @@ void TfrmMain::RenderImageView() {
     ui->mcmImage->setPixmap(pixmap);
 }
 
-void TfrmMain::LayoutImageView() {
+void TImagePage::LayoutImageView() {
     // The panel starts where the page's left column starts: small, a square as
     // wide as the feed list; large, a square over the editor pages.
     const QRect column = ui->layImageLeft->geometry();
     // Large: min(page width - 15, page height - 21), but never past the bottom
     // of the page below the tool bar, so no part of the picture is cut off.
-    int side = std::min({ui->tabImages->width() - 15, ui->tabImages->height() - 21,
-                         ui->tabImages->height() - column.y() - column.x()});
+    int side = std::min({this->width() - 15, this->height() - 21,
+                         this->height() - column.y() - column.x()});
     if (!ImageViewLarge) {
         // A page that is not shown keeps the size it last had; the feed list
         // is measured at the size the pages have now.
-        if (!ui->tabFeeds->isVisible() && ui->tabFeeds->size() != ui->tabImages->size() && ui->tabFeeds->layout()) {
-            ui->tabFeeds->resize(ui->tabImages->size());
-            ui->tabFeeds->layout()->invalidate();
-            ui->tabFeeds->layout()->activate();
+        if (!main_->Form()->tabFeeds->isVisible() && main_->Form()->tabFeeds->size() != this->size() && main_->Form()->tabFeeds->layout()) {
+            main_->Form()->tabFeeds->resize(this->size());
+            main_->Form()->tabFeeds->layout()->invalidate();
+            main_->Form()->tabFeeds->layout()->activate();
         }
-        side = ui->lstFeeds->width();
+        side = main_->Feeds().Form().lstFeeds->width();
     }
     ui->pnlImage->setGeometry(column.x(), column.y(), std::max(side, 1), std::max(side, 1));
     ui->pnlImage->raise();
 }
 
-void TfrmMain::ToggleImageViewSize() {
+void TImagePage::ToggleImageViewSize() {
     ImageViewLarge = !ImageViewLarge;
     LayoutImageView();
     RenderImageView();
 }
 
-void TfrmMain::ShowImageSize(int width, int height) {
+void TImagePage::ShowImageSize(int width, int height) {
     ui->edtImageWidth->SetText(SideText(width));
     ui->edtImageHeight->SetText(SideText(height));
     ui->edtNewImageWidth->SetText(SideText(width));
     ui->edtNewImageHeight->SetText(SideText(height));
 }
 
-std::string TfrmMain::EncodeShownImage(uint8_t formatCode) const {
+std::string TImagePage::EncodeShownImage(uint8_t formatCode) const {
     return ui::EncodeImage(picture_, ui::FileTypeOfFormat(formatCode));
 }
 
 // A transform's result becomes the picture: shown, kept as a bitmap in the
 // image data, its size in the model and the fields; the feed has changed.
-void TfrmMain::StoreTransformed(const QImage& picture) {
+void TImagePage::StoreTransformed(const QImage& picture) {
     ShowPicture(picture);
     feed::TFeedImage& image = *core::CurrentFeed->Channel->Image;
     image.ImageData = ui::EncodeImage(picture, ui::ImageFileType::Bmp);
@@ -304,34 +303,33 @@ void TfrmMain::StoreTransformed(const QImage& picture) {
 
 // --- Field exits ------------------------------------------------------------------------
 
-void TfrmMain::StoreImageField(std::string& stored, const std::string& text) {
+void TImagePage::StoreImageField(std::string& stored, const std::string& text) {
     if (text == stored) return;
     core::FeedChanged = true;
-    UpdateAutoPubDate();
+    main_->Feeds().UpdateAutoPubDate();
     stored = text;
 }
 
-void TfrmMain::edtImageUrlExit() {
+void TImagePage::edtImageUrlExit() {
     if (!core::CurrentFeed) return;
     const std::string text = TakeField(ui->edtImageUrl, false);
     feed::TFeedImage& image = *core::CurrentFeed->Channel->Image;
     if (text == image.Url) return;
     core::FeedChanged = true;
     image.Url = text;
-    UpdateAutoPubDate();
+    main_->Feeds().UpdateAutoPubDate();
     StartImageDownload();
 }
 
 // --- Opening and saving -----------------------------------------------------------------
 
-void TfrmMain::OpenImageFile() {
-    Reached("OpenImageFile");
+void TImagePage::OpenImageFile() {
     if (!core::CurrentFeed) return;
     const std::string& lastOpen = core::Settings->LastImageOpenPath;
     const QString folder = !lastOpen.empty() && QDir(QString::fromStdString(lastOpen)).exists()
                                ? QString::fromStdString(lastOpen)
                                : QString::fromStdString(core::ProgramFolder());
-    const QString path = dlgOpen->Execute(
+    const QString path = main_->dlgOpen->Execute(
         folder, QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile), kImageFilter);
     if (path.isEmpty()) return;
 
@@ -346,7 +344,7 @@ void TfrmMain::OpenImageFile() {
             picture = ui::DecodeImage(loaded.ImageData, loaded.ImageFormat);
     }
     if (picture.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
         return;
     }
     const std::string folderOfFile = QFileInfo(path).absolutePath().toStdString() + "/";
@@ -362,11 +360,10 @@ void TfrmMain::OpenImageFile() {
     ui->edtImageWidth->SetText(SideText(picture.width()));
     ui->edtImageHeight->SetText(SideText(picture.height()));
     OfferScaleDown();
-    dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Don't forget to save or upload the new image");
+    main_->dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok, "Don't forget to save or upload the new image");
 }
 
-void TfrmMain::SaveImageFile() {
-    Reached("SaveImageFile");
+void TImagePage::SaveImageFile() {
     if (!core::CurrentFeed) return;
     const std::string& lastSave = core::Settings->LastImageSavePath;
     const QString folder = !lastSave.empty() && QDir(QString::fromStdString(lastSave)).exists()
@@ -374,17 +371,16 @@ void TfrmMain::SaveImageFile() {
                                : QString::fromStdString(core::ProgramFolder());
     const QString fileName = QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile);
     for (;;) {
-        const QString path = dlgSave->Execute(folder, fileName, kImageFilter);
+        const QString path = main_->dlgSave->Execute(folder, fileName, kImageFilter);
         if (path.isEmpty()) return;
         const std::optional<ui::ImageFileType> type = ui::FileTypeOfName(path.toStdString());
         const std::string bytes = type ? ui::EncodeImage(picture_, *type) : std::string();
         if (!bytes.empty() && feed::WriteFileAtomically(path.toStdString(), bytes)) return;
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "Unable to save the image.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "Unable to save the image.");
     }
 }
 
-void TfrmMain::ReDownloadImage() {
-    Reached("ReDownloadImage");
+void TImagePage::ReDownloadImage() {
     core::ScaleAfterDownload = true;
     ShowPicture(QImage());
     StartImageDownload();
@@ -392,14 +388,14 @@ void TfrmMain::ReDownloadImage() {
 
 // --- Scaling and the editor ---------------------------------------------------------------
 
-bool TfrmMain::OfferScaleDown() {
+bool TImagePage::OfferScaleDown() {
     // Without a picture (none yet, or its download failed) there is nothing to
     // scale, and a Yes could only end in "could not be resized".
     if (!core::CurrentFeed || picture_.isNull()) return false;
     const int fieldHeight = WholeNumber(ui->edtImageHeight->Text());
     const int fieldWidth = WholeNumber(ui->edtImageWidth->Text());
     if (fieldHeight <= 400 && fieldWidth <= 144) return false;
-    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
+    if (main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
                             "The image for this feed is larger than the recommended size. Would you like it "
                             "automatically scaled down?") != TMsgResult::Yes)
         return false;
@@ -408,14 +404,14 @@ bool TfrmMain::OfferScaleDown() {
                                          ModelSide(image.Height, picture_.height()), 144, 400);
     const QImage scaled = ui::Resample(picture_, size.width(), size.height());
     if (scaled.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be resized.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be resized.");
         return false;
     }
     StoreTransformed(scaled);
     return true;
 }
 
-void TfrmMain::btnImageResizeClick() {
+void TImagePage::btnImageResizeClick() {
     if (!core::CurrentFeed) return;
     const feed::TFeedImage& image = *core::CurrentFeed->Channel->Image;
     QSize size;
@@ -428,7 +424,7 @@ void TfrmMain::btnImageResizeClick() {
         const int width = ModelSide(image.Width, picture_.width());
         const int height = ModelSide(image.Height, picture_.height());
         if (width <= limitWidth && height <= limitHeight) {
-            dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
+            main_->dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
                                 maximum ? "The image is already within the RSS maximum dimentions."
                                         : "The image is already within the RSS recommended dimentions.");
             return;
@@ -437,13 +433,13 @@ void TfrmMain::btnImageResizeClick() {
     }
     const QImage scaled = ui::Resample(picture_, size.width(), size.height());
     if (scaled.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be resized.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be resized.");
         return;
     }
     StoreTransformed(scaled);
 }
 
-void TfrmMain::btnImageRotateClick() {
+void TImagePage::btnImageRotateClick() {
     if (!core::CurrentFeed) return;
     int degrees = 90;
     if (ui->radImageRotate180->isChecked()) degrees = 180;
@@ -458,17 +454,17 @@ void TfrmMain::btnImageRotateClick() {
     }
     const QImage turned = ui::Rotate(picture_, degrees);
     if (turned.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be rotated.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be rotated.");
         return;
     }
     StoreTransformed(turned);
 }
 
-void TfrmMain::btnImageFlipClick() {
+void TImagePage::btnImageFlipClick() {
     const QImage flipped =
         ui->radImageFlipHorizontal->isChecked() ? ui::Mirror(picture_) : ui::Flip(picture_);
     if (flipped.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be flipped.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be flipped.");
         return;
     }
     // Only the view changes; the image data and the sizes stay.
@@ -478,18 +474,18 @@ void TfrmMain::btnImageFlipClick() {
 
 // --- Cropping ---------------------------------------------------------------------------
 
-void TfrmMain::RemoveCropRect() {
+void TImagePage::RemoveCropRect() {
     if (!CropRectShown) return;
     CropRectShown = false;
     RenderImageView();
 }
 
-void TfrmMain::pgcImageChange() {
+void TImagePage::pgcImageChange() {
     RemoveCropRect();
     if (ui->pgcImage->currentWidget() == ui->tabImagesEditor) ui->pgcImageEditor->setCurrentIndex(0);
 }
 
-void TfrmMain::pgcImageEditorChange() {
+void TImagePage::pgcImageEditorChange() {
     RemoveCropRect();
     if (ui->pgcImageEditor->currentWidget() != ui->tabImageCrop) return;
     const int width = picture_.isNull() ? 0 : picture_.width();
@@ -507,7 +503,7 @@ void TfrmMain::pgcImageEditorChange() {
     RenderImageView();
 }
 
-void TfrmMain::spnImageCropChange() {
+void TImagePage::spnImageCropChange() {
     if (!CropRectShown) return;
     const int pictureWidth = picture_.isNull() ? 0 : picture_.width();
     const int pictureHeight = picture_.isNull() ? 0 : picture_.height();
@@ -529,12 +525,12 @@ void TfrmMain::spnImageCropChange() {
     RenderImageView();
 }
 
-void TfrmMain::btnImageCropClick() {
+void TImagePage::btnImageCropClick() {
     if (!core::CurrentFeed) return;
     RemoveCropRect();
     const QImage cropped = ui::Crop(picture_, CropRect);
     if (cropped.isNull()) {
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be cropped.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The image could not be cropped.");
     } else {
         StoreTransformed(cropped);
         const QSignalBlocker top(ui->spnImageCropTop), bottom(ui->spnImageCropBottom),
@@ -551,7 +547,12 @@ void TfrmMain::btnImageCropClick() {
 
 // --- Wiring -----------------------------------------------------------------------------
 
-void TfrmMain::BindImagePage() {
+TImagePage::TImagePage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TImagePage>()) { ui->setupUi(this); }
+
+TImagePage::~TImagePage() = default;
+
+void TImagePage::Attach(TfrmMain* main) {
+    main_ = main;
     imageDownloads_ = std::make_shared<ImageDownloads>();
     imageDownloads_->Window = this;
 
@@ -569,7 +570,7 @@ void TfrmMain::BindImagePage() {
     bindText(ui->edtImageDescription, &feed::TFeedImage::Description, false);
     bindText(ui->edtImageWidth, &feed::TFeedImage::Width, true);
     bindText(ui->edtImageHeight, &feed::TFeedImage::Height, true);
-    connect(ui->edtImageUrl, &TRichField::Exited, this, &TfrmMain::edtImageUrlExit);
+    connect(ui->edtImageUrl, &TRichField::Exited, this, &TImagePage::edtImageUrlExit);
 
     for (TRichField* edit : {ui->edtNewImageWidth, ui->edtNewImageHeight})
         connect(edit, &TRichField::Exited, this, [this, edit] {
@@ -580,19 +581,19 @@ void TfrmMain::BindImagePage() {
         ui->edtImageRotateDegrees->SetText(AbsWholeNumberText(ui->edtImageRotateDegrees->Text()));
     });
 
-    connect(ui->btnImageResize, &QPushButton::clicked, this, &TfrmMain::btnImageResizeClick);
-    connect(ui->btnImageRotate, &QPushButton::clicked, this, &TfrmMain::btnImageRotateClick);
-    connect(ui->btnImageFlip, &QPushButton::clicked, this, &TfrmMain::btnImageFlipClick);
-    connect(ui->btnImageCrop, &QPushButton::clicked, this, &TfrmMain::btnImageCropClick);
-    connect(ui->pgcImage, &QTabWidget::currentChanged, this, &TfrmMain::pgcImageChange);
-    connect(ui->pgcImageEditor, &QTabWidget::currentChanged, this, &TfrmMain::pgcImageEditorChange);
+    connect(ui->btnImageResize, &QPushButton::clicked, this, &TImagePage::btnImageResizeClick);
+    connect(ui->btnImageRotate, &QPushButton::clicked, this, &TImagePage::btnImageRotateClick);
+    connect(ui->btnImageFlip, &QPushButton::clicked, this, &TImagePage::btnImageFlipClick);
+    connect(ui->btnImageCrop, &QPushButton::clicked, this, &TImagePage::btnImageCropClick);
+    connect(ui->pgcImage, &QTabWidget::currentChanged, this, &TImagePage::pgcImageChange);
+    connect(ui->pgcImageEditor, &QTabWidget::currentChanged, this, &TImagePage::pgcImageEditorChange);
     for (QSpinBox* spin : {ui->spnImageCropTop, ui->spnImageCropBottom, ui->spnImageCropLeft, ui->spnImageCropRight})
-        connect(spin, &QSpinBox::valueChanged, this, &TfrmMain::spnImageCropChange);
+        connect(spin, &QSpinBox::valueChanged, this, &TImagePage::spnImageCropChange);
 
     // The panel is placed by hand: in its large size it lies over the editor pages.
     ui->layImageLeft->removeWidget(ui->pnlImage);
     auto* hook = new editor::TEventHook(this, [this](QObject* watched, QEvent* event) {
-        if (watched == ui->tabImages && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+        if (watched == this && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
                                          event->type() == QEvent::LayoutRequest)) {
             LayoutImageView();
         } else if (watched == ui->mcmImage && event->type() == QEvent::Resize) {
@@ -604,6 +605,6 @@ void TfrmMain::BindImagePage() {
         }
         return false;
     });
-    hook->Watch(ui->tabImages);
+    hook->Watch(this);
     hook->Watch(ui->mcmImage);
 }

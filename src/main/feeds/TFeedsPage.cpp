@@ -3,6 +3,7 @@
 // Download load into core::ScratchFeed and swap it in only when the load
 // succeeds, so a failed command leaves the open feed and its editors alone.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -11,12 +12,13 @@
 #include <QTimer>
 #include <optional>
 
-#include "ItemHistory.h"
-#include "TfrmMain.h"
+#include "items/ItemHistory.h"
+#include "MainPages.h"
 #include "authoring/TfrmWizard.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramSettings.h"
+#include "core/SmartDate.h"
 #include "core/TextHelpers.h"
 #include "feed/FeedModel.h"
 #include "feed/Validation.h"
@@ -24,7 +26,6 @@
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
 #include "ui/BusyGuards.h"
-#include "ui_TfrmMain.h"
 
 namespace {
 
@@ -77,47 +78,56 @@ QString OpenStartFolder() {
 
 // --- The list ----------------------------------------------------------------------
 
-QString TfrmMain::LineText(const feed::TFeedInfo& entry) const {
+QString TFeedsPage::LineText(const feed::TFeedInfo& entry) const {
     if (entry.LocalFile.empty()) return kUntitledFile;
     const QString path = Q(entry.LocalFile);
     return core::Settings->FeedFilenamesOnly ? QFileInfo(path).fileName() : path;
 }
 
-void TfrmMain::SelectLine(int row) {
+void TFeedsPage::SelectLine(int row) {
     const QSignalBlocker quiet(ui->lstFeeds);
     ui->lstFeeds->setCurrentRow(row);
 }
 
-void TfrmMain::InsertEntry(int row, std::unique_ptr<feed::TFeedInfo> entry) {
+void TFeedsPage::InsertEntry(int row, std::unique_ptr<feed::TFeedInfo> entry) {
     const QSignalBlocker quiet(ui->lstFeeds);
     ui->lstFeeds->insertItem(row, LineText(*entry));
     Entries().insert(Entries().begin() + row, std::move(entry));
 }
 
-void TfrmMain::RemoveEntry(int row) {
+void TFeedsPage::RemoveEntry(int row) {
     if (row < 0 || row >= static_cast<int>(Entries().size())) return;
     const QSignalBlocker quiet(ui->lstFeeds);
     delete ui->lstFeeds->takeItem(row);
     Entries().erase(Entries().begin() + row);
 }
 
-void TfrmMain::RemoveUnsavedSelectedEntry() {
+void TFeedsPage::RemoveUnsavedSelectedEntry() {
     const int row = ui->lstFeeds->currentRow();
     if (row >= 0 && row < static_cast<int>(Entries().size()) && Entries()[row]->LocalFile.empty()) RemoveEntry(row);
 }
 
-int TfrmMain::FindFeedEntry(const std::string& path) const {
+int TFeedsPage::FindFeedEntry(const std::string& path) const {
     const QString wanted = Q(path).toLower();
     for (size_t i = 0; i < Entries().size(); ++i)
         if (Q(Entries()[i]->LocalFile).toLower() == wanted) return static_cast<int>(i);
     return -1;
 }
 
-void TfrmMain::BindFeedList() {
+TFeedsPage::TFeedsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFeedsPage>()) { ui->setupUi(this); }
+
+TFeedsPage::~TFeedsPage() = default;
+
+TChannelEditor& TFeedsPage::Channel() const { return *ui->pgcFeed; }
+
+void TFeedsPage::Attach(TfrmMain* main) {
+    main_ = main;
+    Channel().Attach(main);
     connect(ui->lstFeeds, &QListWidget::currentRowChanged, this, [this] { lstFeedsListBoxClick(); });
+    connect(ui->chkFeedAutoDate, &QCheckBox::clicked, this, &TFeedsPage::chkFeedAutoDateClick);
 }
 
-void TfrmMain::FillFeedList() {
+void TFeedsPage::FillFeedList() {
     FillingFeedList = true;
     struct Done {
         bool& flag;
@@ -139,19 +149,19 @@ void TfrmMain::FillFeedList() {
         OpenCurrentEntry();
     } else {
         MakeUntitledFeed();
-        ShowChannel();
-        FillImagePage();
-        ShowItemList();
+        main_->Channel().ShowChannel();
+        main_->Image().FillImagePage();
+        main_->Items().ShowItemList();
         core::FeedChanged = false;
     }
 }
 
 // --- Loading -----------------------------------------------------------------------
 
-void TfrmMain::OpenCurrentEntry() {
+void TFeedsPage::OpenCurrentEntry() {
     feed::TFeed& current = *core::CurrentFeed;
-    ShowLoadProgress(current);
-    const auto hide = qScopeGuard([this] { HideLoadProgress(); });
+    main_->ShowLoadProgress(current);
+    const auto hide = qScopeGuard([this] { main_->HideLoadProgress(); });
     current.Clear();
 
     const int lines = ui->lstFeeds->count();
@@ -172,22 +182,22 @@ void TfrmMain::OpenCurrentEntry() {
         // Nothing opens: the feed becomes a new untitled one in place.
         current.FeedInfo->LocalFile = kUntitledFile;
         current.Channel->Title = kUntitledTitle;
-        ApplyFeedDefaults();
+        main_->Channel().ApplyFeedDefaults();
         InsertEntry(0, std::make_unique<feed::TFeedInfo>());
         SelectLine(0);
         current.Channel->PubDate = feed::FormatRfc822Date(feed::Now());
     }
     if (firstAttempt) SelectLine(core::CurrentFeedIndex);
 
-    ShowChannel();
-    FillImagePage();
-    ShowItemList();
-    ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+    main_->Channel().ShowChannel();
+    main_->Image().FillImagePage();
+    main_->Items().ShowItemList();
+    Channel().setCurrentWidget(main_->Channel().Form().tabFeedsRequired);
     core::FeedChanged = false;
-    HideLoadProgress();
+    main_->HideLoadProgress();
 }
 
-TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, LoadCommand command) {
+TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, LoadCommand command) {
     // What a failure leads to when the command does not end at once.
     const LoadOutcome retry = command == LoadCommand::Download ? LoadOutcome::AskAgain
                               : command == LoadCommand::Select ? LoadOutcome::Reopen
@@ -202,34 +212,34 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
                 return LoadOutcome::Loaded;
             case feed::kNotRead:
                 if (command == LoadCommand::Select) {
-                    if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+                    if (main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
                                             "The file could not be opened. Would you like to remove this "
                                             "feed from the list?") == TMsgResult::Yes)
                         ForgetSelectedEntry();
                     return LoadOutcome::Reopen;
                 }
                 if (command == LoadCommand::Open) {
-                    dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
+                    main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
                 } else {
                     // The reason goes on a second line: a wrong address and a server down need different fixes.
                     const std::string& reason = target.XmlDoc->DownloadError;
-                    dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
+                    main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
                                         "The file could not be downloaded." +
                                             (reason.empty() ? QString() : "\n" + QString::fromStdString(reason)));
                 }
                 return retry;
             case feed::kNotXml:
-                dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file is not a RSS/XML file.");
+                main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file is not a RSS/XML file.");
                 return retry;
             case feed::kUnreadable:
             case feed::kNotAFeed: {
-                if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
+                if (main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo,
                                         "The file is in an unreadable format. Would you like to try to fix it "
                                         "manually?") != TMsgResult::Yes)
                     return retry;
                 core::SourceError = target.XmlDoc->ParseErrorMessage;
                 // Asked again, the user goes on from the text as edited, not from the file.
-                FixSource(target, edited ? &*edited : nullptr);
+                main_->FixSource(target, edited ? &*edited : nullptr);
                 // A failed read may have filled part of the model: start the
                 // reload from an empty feed that keeps its entry.
                 const feed::TFeedInfo info = *target.FeedInfo;
@@ -255,14 +265,14 @@ TfrmMain::LoadOutcome TfrmMain::ReportLoad(feed::TFeed& target, int status, Load
     }
 }
 
-void TfrmMain::FormatNotices() {
+void TFeedsPage::FormatNotices() {
     feed::TFeed& current = *core::CurrentFeed;
     if (current.VersionName == "Atom 0.3") {
-        dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
+        main_->dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
                             "Atom 0.3 formatted feeds are not fully supported in this release.  Some fields may "
                             "be unreadable.");
     } else if (current.VersionName != "RSS 2.0") {
-        dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
+        main_->dlgMessage->Execute(TMsgKind::Information, TMsgButtons::Ok,
                             "The feed was in " + Q(current.VersionName) +
                                 " format.  It will automatically be upgraded to RSS version 2.0 format when it "
                                 "is saved or uploaded.");
@@ -273,9 +283,9 @@ void TfrmMain::FormatNotices() {
 // No lets the command go on without saving; the feed keeps its changed state
 // until the command has really replaced it, so a command that is cancelled or
 // fails afterwards loses nothing. Yes goes on only when the feed was saved.
-bool TfrmMain::SavePrompt(const QString& text) {
+bool TFeedsPage::SavePrompt(const QString& text) {
     if (!core::FeedChanged) return true;
-    switch (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNoCancel, text)) {
+    switch (main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNoCancel, text)) {
         case TMsgResult::Yes:
             return SaveFeed(false);
         case TMsgResult::No:
@@ -287,12 +297,12 @@ bool TfrmMain::SavePrompt(const QString& text) {
 
 // --- Selecting a feed -------------------------------------------------------------------
 
-void TfrmMain::lstFeedsListBoxClick() {
+void TFeedsPage::lstFeedsListBoxClick() {
     SelectFeed();
     ui->lstFeeds->setFocus();
 }
 
-void TfrmMain::SelectFeed() {
+void TFeedsPage::SelectFeed() {
     const int row = ui->lstFeeds->currentRow();
     if (row < 0 || row == core::CurrentFeedIndex || row >= static_cast<int>(Entries().size())) return;
 
@@ -307,13 +317,13 @@ void TfrmMain::SelectFeed() {
     // until the new one has loaded.
     feed::TFeed& scratch = *core::ScratchFeed;
     scratch.Clear();
-    ShowLoadProgress(scratch);
+    main_->ShowLoadProgress(scratch);
     QApplication::processEvents();
     struct Restore {
         TfrmMain* window;
         ~Restore() { window->HideLoadProgress(); }
-    } restore{this};
-    const ui::DisabledWhile disabled(ui->pgcMain);
+    } restore{main_};
+    const ui::DisabledWhile disabled(main_->Form()->pgcMain);
 
     feed::TFeedInfo* chosen = Entries()[row].get();
     scratch.FeedInfo->CopyFrom(*chosen);
@@ -330,10 +340,10 @@ void TfrmMain::SelectFeed() {
             for (int i = 0; i < static_cast<int>(Entries().size()); ++i)
                 if (Entries()[i].get() == chosen) SelectLine(i);
             QApplication::processEvents();
-            ShowChannel();
-            FillImagePage();
-            ShowItemList();
-            ui->pgcFeed->setCurrentWidget(ui->tabFeedsRequired);
+            main_->Channel().ShowChannel();
+            main_->Image().FillImagePage();
+            main_->Items().ShowItemList();
+            Channel().setCurrentWidget(main_->Channel().Form().tabFeedsRequired);
             core::FeedChanged = core::SourceSaved;
             break;
         }
@@ -347,7 +357,7 @@ void TfrmMain::SelectFeed() {
 
 // The selection goes back to the open feed's line, now and once the mouse
 // press that chose another line has finished selecting it.
-void TfrmMain::KeepOpenFeedSelected() {
+void TFeedsPage::KeepOpenFeedSelected() {
     SelectLine(core::CurrentFeedIndex);
     QTimer::singleShot(0, this, [this] {
         if (ui->lstFeeds->currentRow() == core::CurrentFeedIndex || core::CurrentFeedIndex < 0) {
@@ -360,18 +370,17 @@ void TfrmMain::KeepOpenFeedSelected() {
 
 // --- Open, Download, New, Remove --------------------------------------------------------
 
-void TfrmMain::OpenFeed() {
-    Reached("OpenFeed");
+void TFeedsPage::OpenFeed() {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
-    const QString path = dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
+    const QString path = main_->dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();
-        ShowLoadProgress(scratch);
+        main_->ShowLoadProgress(scratch);
         scratch.FeedInfo->LocalFile = path.toStdString();
         const int status = scratch.LoadFromFile();
         if (ReportLoad(scratch, status, LoadCommand::Open) == LoadOutcome::Loaded) {
@@ -395,25 +404,24 @@ void TfrmMain::OpenFeed() {
                 core::CurrentFeed->FeedInfo->CopyFrom(*Entries()[found]);
                 SelectLine(found);
             }
-            ShowChannel();
-            FillImagePage();
-            ShowItemList();
+            main_->Channel().ShowChannel();
+            main_->Image().FillImagePage();
+            main_->Items().ShowItemList();
             core::FeedChanged = core::SourceSaved;
             FormatNotices();
         }
-        HideLoadProgress();
+        main_->HideLoadProgress();
     }
     QApplication::processEvents();
 }
 
-void TfrmMain::DownloadFeed() {
-    Reached("DownloadFeed");
+void TFeedsPage::DownloadFeed() {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
     QString address = Q(core::CurrentFeed->FeedInfo->RemoteFile);
     for (;;) {
-        const std::optional<QString> answer = dlgInput->Execute("RSS Feed Download", "URL", address);
+        const std::optional<QString> answer = main_->dlgInput->Execute("RSS Feed Download", "URL", address);
         if (!answer) return;
         LoadOutcome outcome;
         {
@@ -424,7 +432,7 @@ void TfrmMain::DownloadFeed() {
 
             feed::TFeed& scratch = *core::ScratchFeed;
             scratch.Clear();
-            ShowLoadProgress(scratch);
+            main_->ShowLoadProgress(scratch);
             scratch.FeedInfo->RemoteFile = url;
             const int status = scratch.LoadFromUrl();
             outcome = ReportLoad(scratch, status, LoadCommand::Download);
@@ -446,47 +454,45 @@ void TfrmMain::DownloadFeed() {
                     core::CurrentFeed = std::move(core::ScratchFeed);
                     core::ScratchFeed = std::make_unique<feed::TFeed>();
                 }
-                ShowChannel();
-                ShowItemList();
-                FillImagePage();
+                main_->Channel().ShowChannel();
+                main_->Items().ShowItemList();
+                main_->Image().FillImagePage();
                 core::FeedChanged = true;
                 FormatNotices();
             }
-            HideLoadProgress();
+            main_->HideLoadProgress();
         }
         QApplication::processEvents();
         if (outcome != LoadOutcome::AskAgain) return;
     }
 }
 
-void TfrmMain::MakeUntitledFeed() {
+void TFeedsPage::MakeUntitledFeed() {
     feed::TFeed& current = *core::CurrentFeed;
     current.Clear();
     current.FeedInfo->LocalFile = kUntitledFile;
     current.Channel->Title = kUntitledTitle;
-    ApplyFeedDefaults();
+    main_->Channel().ApplyFeedDefaults();
     InsertEntry(0, std::make_unique<feed::TFeedInfo>());
     SelectLine(0);
-    ShowChannel();
+    main_->Channel().ShowChannel();
     UpdateAutoPubDate();
     core::FeedChanged = false;
 }
 
-void TfrmMain::NewFeed() {
-    Reached("NewFeed");
+void TFeedsPage::NewFeed() {
     if (!SavePrompt(kPromptNew)) return;
     RemoveUnsavedSelectedEntry();
     MakeUntitledFeed();
-    ShowChannel();
-    FillImagePage();
-    ShowItemList();
+    main_->Channel().ShowChannel();
+    main_->Image().FillImagePage();
+    main_->Items().ShowItemList();
     core::FeedChanged = false;
 }
 
-void TfrmMain::RemoveFeed() {
-    Reached("RemoveFeed");
+void TFeedsPage::RemoveFeed() {
     QApplication::processEvents();
-    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
+    if (main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
                             "Are you sure you want to remove this feed from your list?") != TMsgResult::Yes)
         return;
     if (!SavePrompt(kPromptRemove)) return;
@@ -494,7 +500,7 @@ void TfrmMain::RemoveFeed() {
     {
         const ui::WaitCursor wait;
         QApplication::processEvents();
-        const ui::DisabledWhile disabled(ui->pgcMain);
+        const ui::DisabledWhile disabled(main_->Form()->pgcMain);
         const int row = ui->lstFeeds->currentRow();
         if (row >= 0) {
             core::CurrentFeedIndex = row == ui->lstFeeds->count() - 1 ? row - 1 : row;
@@ -507,23 +513,17 @@ void TfrmMain::RemoveFeed() {
 
 // The entry of a line that could not be opened, not the open feed: the open
 // feed stays open and keeps its edits.
-void TfrmMain::ForgetSelectedEntry() {
+void TFeedsPage::ForgetSelectedEntry() {
     const int row = ui->lstFeeds->currentRow();
     if (row < 0 || row == core::CurrentFeedIndex) return;
-    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
+    if (main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo,
                             "Are you sure you want to remove this feed from your list?") != TMsgResult::Yes)
         return;
     RemoveEntry(row);  // the file stays on disk
     if (core::CurrentFeedIndex > row) --core::CurrentFeedIndex;
 }
 
-void TfrmMain::MoveFeed(int delta) {
-    Reached(QString("MoveFeed(%1)").arg(delta));
-    if (delta < 0) MoveFeedUp();
-    else MoveFeedDown();
-}
-
-void TfrmMain::MoveFeedUp() {
+void TFeedsPage::MoveFeedUp() {
     const int row = ui->lstFeeds->currentRow();
     if (row <= 0) return;
     std::swap(Entries()[row], Entries()[row - 1]);
@@ -536,7 +536,7 @@ void TfrmMain::MoveFeedUp() {
     else if (core::CurrentFeedIndex == row - 1) core::CurrentFeedIndex = row;
 }
 
-void TfrmMain::MoveFeedDown() {
+void TFeedsPage::MoveFeedDown() {
     const int row = ui->lstFeeds->currentRow();
     if (row < 0 || row >= ui->lstFeeds->count() - 1) return;
     std::swap(Entries()[row], Entries()[row + 1]);
@@ -549,34 +549,32 @@ void TfrmMain::MoveFeedDown() {
     else if (core::CurrentFeedIndex == row + 1) core::CurrentFeedIndex = row;
 }
 
-void TfrmMain::RunWizard() {
+void TFeedsPage::RunWizard() {
     if (!SavePrompt(kPromptWizard)) return;
-    Reached("RunWizard");
-    WizardWindow()->ShowModal();
+    main_->WizardWindow()->ShowModal();
 }
 
 // --- Saving ---------------------------------------------------------------------------
 
-bool TfrmMain::ValidateFeed() {
+bool TFeedsPage::ValidateFeed() {
     const std::string problems = feed::FeedValidationProblems(*core::CurrentFeed);
     if (problems.empty()) return true;
-    if (dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo, Q(problems + feed::kValidationQuestion)) ==
+    if (main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::YesNo, Q(problems + feed::kValidationQuestion)) ==
         TMsgResult::Yes)
         return true;
     // The user stops to fix the feed: an item that lacks both title and description is shown to them.
     const int incomplete = feed::FirstIncompleteItem(*core::CurrentFeed);
-    if (incomplete >= 0 && incomplete < ui->lstItems->count()) {
-        ui->pgcMain->setCurrentWidget(ui->tabItems);
-        ui->pgcItem->setCurrentWidget(ui->tabItemsRequired);
-        ui->lstItems->setCurrentRow(incomplete);
-        ui->edtItemTitle->setFocus();
-        ui->edtItemTitle->selectAll();
+    if (incomplete >= 0 && incomplete < main_->Items().Form().lstItems->count()) {
+        main_->Form()->pgcMain->setCurrentWidget(main_->Form()->tabItems);
+        main_->ItemEditor().setCurrentWidget(main_->ItemEditor().Form().tabItemsRequired);
+        main_->Items().Form().lstItems->setCurrentRow(incomplete);
+        main_->ItemEditor().Form().edtItemTitle->setFocus();
+        main_->ItemEditor().Form().edtItemTitle->selectAll();
     }
     return false;
 }
 
-bool TfrmMain::SaveFeed(bool saveAs) {
-    Reached("SaveFeed");
+bool TFeedsPage::SaveFeed(bool saveAs) {
     if (!ValidateFeed()) return false;
 
     const ui::WaitCursor wait;
@@ -593,7 +591,7 @@ bool TfrmMain::SaveFeed(bool saveAs) {
         QString target = local;
         if (useDialog) {
             QApplication::processEvents();
-            target = dlgSave->Execute(StartFolder(core::Settings->LastSavePath), proposed, kSaveFilter, "xml").trimmed();
+            target = main_->dlgSave->Execute(StartFolder(core::Settings->LastSavePath), proposed, kSaveFilter, "xml").trimmed();
             QApplication::processEvents();
             if (target.isEmpty()) return false;
         }
@@ -605,14 +603,14 @@ bool TfrmMain::SaveFeed(bool saveAs) {
                 Entries()[index]->CopyFrom(info);
                 ui->lstFeeds->item(index)->setText(LineText(info));
             }
-            pnlFilename->setText(target);
+            main_->ShowFilename(target);
             core::FeedChanged = false;
-            ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
+            main_->Items().ItemHistory().NoteUnchanged(editor::FeedContentDigest(*core::CurrentFeed));
             core::Settings->LastSavePath = FolderOf(target);
             core::SaveSettings();
             return true;
         }
-        dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "Unable to save the file.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "Unable to save the file.");
         info.LocalFile = oldFile;
         useDialog = true;
     }
@@ -620,13 +618,40 @@ bool TfrmMain::SaveFeed(bool saveAs) {
 
 // --- Exit ---------------------------------------------------------------------------------
 
-bool TfrmMain::ConfirmExit() {
+bool TFeedsPage::ConfirmExit() {
     {
         const ui::WaitCursor wait;
         QApplication::processEvents();
-        CommitField();
+        main_->CommitField();
     }
     if (!SavePrompt(kPromptExit)) return false;
     QApplication::processEvents();
     return true;
+}
+
+// --- The automatic channel date ------------------------------------------------------
+
+void TFeedsPage::UpdateAutoPubDate() {
+    if (!core::CurrentFeed || !core::CurrentFeed->FeedInfo->AutoPubDate) return;
+    const feed::TFeed* open = core::CurrentFeed.get();
+    feed::DateTime newest = feed::Now();
+    for (const auto& item : open->Channel->Items) {
+        const std::optional<feed::DateTime> date = core::ReadPubDate(item->PubDate);
+        if (date && core::IsLater(*date, newest)) newest = *date;
+    }
+    QApplication::processEvents();
+    // The messages may have replaced the open feed; the date was found for the old one.
+    if (core::CurrentFeed.get() != open) return;
+    const std::string text = feed::FormatRfc822Date(newest);
+    core::CurrentFeed->Channel->PubDate = text;
+    Channel().Date().Show(text);
+}
+
+void TFeedsPage::SetAutoDate(bool ticked) {
+    ui->chkFeedAutoDate->setChecked(ticked);
+    chkFeedAutoDateClick();
+}
+
+void TFeedsPage::chkFeedAutoDateClick() {
+    if (core::CurrentFeed) core::CurrentFeed->FeedInfo->AutoPubDate = ui->chkFeedAutoDate->isChecked();
 }

@@ -11,18 +11,19 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStandardItem>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <functional>
 
 #include "EditorFields.h"
-#include "TfrmMain.h"
+#include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "core/TextHelpers.h"
+#include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
 #include "ui/TextField.h"
-#include "ui_TfrmMain.h"
 
 using editor::ExitRule;
 using editor::ExitValue;
@@ -128,31 +129,24 @@ bool StoreTicks(QComboBox* combo, const std::function<bool(int)>& stored, const 
     return changed;
 }
 
-// The compound panel of a window whose floating part is `panel`.
-TCompoundPanel* CompoundPanelOf(const QObject* window, const QFrame* panel) {
-    for (TCompoundPanel* compound : window->findChildren<TCompoundPanel*>())
-        if (compound->Panel() == panel) return compound;
-    return nullptr;
-}
-
 }  // namespace
 
 // --- Filling ----------------------------------------------------------------------------
 
-void TfrmMain::ShowChannel() {
+void TChannelEditor::ShowChannel() {
     if (!core::CurrentFeed) return;
     const feed::TFeed& feed = *core::CurrentFeed;
     const feed::TFeedChannel& channel = *feed.Channel;
     auto text = [](const std::string& value) { return QString::fromStdString(value); };
 
     const std::string& localFile = feed.FeedInfo->LocalFile;
-    pnlFilename->setText(text(localFile == "untitled.xml" ? feed.FeedInfo->RemoteFile : localFile));
+    main_->ShowFilename(text(localFile == "untitled.xml" ? feed.FeedInfo->RemoteFile : localFile));
 
     ui->edtFeedTitle->SetText(text(channel.Title));
     ui->edtFeedDescription->clear();
     ui->edtFeedDescription->SetText(text(core::NormalizeLineBreaks(channel.Description)));
     ui->edtFeedLink->SetText(text(channel.Link));
-    ShowPubDate(DateTarget::Feed, channel.PubDate);
+    date_->Show(channel.PubDate);
 
     SetTicks(ui->cmbFeedSkipHours, [&](int hour) { return channel.SkipHours(hour); });
     SetTicks(ui->cmbFeedSkipDays, [&](int day) { return channel.SkipDays(day); });
@@ -180,16 +174,16 @@ void TfrmMain::ShowChannel() {
     ui->edtFeedTextInputLink->SetText(text(channel.TextInputLink));
     ui->edtFeedTtl->SetText(text(channel.Ttl));
     for (QFrame* panel : {ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput})
-        if (TCompoundPanel* compound = CompoundPanelOf(this, panel)) compound->RebuildSummary();
+        if (TCompoundPanel* compound = editor::CompoundPanelOf(this, panel)) compound->RebuildSummary();
 
-    core::CurrentFeedIndex = ui->lstFeeds->currentRow();
-    SetAutoDate(true);
+    core::CurrentFeedIndex = main_->Feeds().Form().lstFeeds->currentRow();
+    main_->Feeds().SetAutoDate(true);
 
     ui->edtFeedDescription->moveCursor(QTextCursor::Start);
     ui->edtFeedDescription->verticalScrollBar()->setValue(0);
 }
 
-void TfrmMain::ApplyFeedDefaults() {
+void TChannelEditor::ApplyFeedDefaults() {
     if (!core::CurrentFeed) return;
     const core::TProgramSettings& settings = *core::Settings;
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
@@ -217,28 +211,64 @@ void TfrmMain::ApplyFeedDefaults() {
 
 // --- Binding ----------------------------------------------------------------------------
 
-void TfrmMain::BindChannelEditor() {
-    const std::vector<std::pair<TRichField*, void (TfrmMain::*)()>> exits = {
-        {ui->edtFeedTitle, &TfrmMain::edtFeedTitleExit},
-        {ui->edtFeedDescription, &TfrmMain::edtFeedDescriptionExit},
-        {ui->edtFeedLink, &TfrmMain::edtFeedLinkExit},
-        {ui->edtFeedCategory, &TfrmMain::edtFeedCategoryExit},
-        {ui->edtFeedCategoryDomain, &TfrmMain::edtFeedCategoryDomainExit},
-        {ui->edtFeedCloudDomain, &TfrmMain::edtFeedCloudDomainExit},
-        {ui->edtFeedCloudPort, &TfrmMain::edtFeedCloudPortExit},
-        {ui->edtFeedCloudPath, &TfrmMain::edtFeedCloudPathExit},
-        {ui->edtFeedCloudRegisterProcedure, &TfrmMain::edtFeedCloudRegisterProcedureExit},
-        {ui->edtFeedCloudProtocol, &TfrmMain::edtFeedCloudProtocolExit},
-        {ui->edtFeedTextInputTitle, &TfrmMain::edtFeedTextInputTitleExit},
-        {ui->edtFeedTextInputDescription, &TfrmMain::edtFeedTextInputDescriptionExit},
-        {ui->edtFeedTextInputName, &TfrmMain::edtFeedTextInputNameExit},
-        {ui->edtFeedTextInputLink, &TfrmMain::edtFeedTextInputLinkExit},
-        {ui->edtFeedWebmaster, &TfrmMain::edtFeedWebmasterExit},
-        {ui->edtFeedManagingEditor, &TfrmMain::edtFeedManagingEditorExit},
-        {ui->edtFeedCopyright, &TfrmMain::edtFeedCopyrightExit},
-        {ui->edtFeedRating, &TfrmMain::edtFeedRatingExit},
-        {ui->edtFeedDocs, &TfrmMain::edtFeedDocsExit},
-        {ui->edtFeedTtl, &TfrmMain::edtFeedTtlExit},
+TChannelEditor::TChannelEditor(QWidget* parent) : QTabWidget(parent), ui(std::make_unique<Ui::TChannelEditor>()) {
+    ui->setupUi(this);
+}
+
+TChannelEditor::~TChannelEditor() = default;
+
+void TChannelEditor::Attach(TfrmMain* main) {
+    main_ = main;
+    for (QFrame* panel : {ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput}) panel->hide();
+
+    ui->cmbFeedLanguage->clear();
+    for (const std::string& line : core::LanguageCodes) ui->cmbFeedLanguage->addItem(QString::fromStdString(line));
+    auto fillChecks = [](QComboBox* combo, const QStringList& texts) {
+        auto* model = new QStandardItemModel(combo);
+        for (const QString& text : texts) {
+            auto* item = new QStandardItem(text);
+            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            item->setData(Qt::Unchecked, Qt::CheckStateRole);
+            model->appendRow(item);
+        }
+        combo->setModel(model);
+    };
+    QStringList hours;
+    for (int h = 0; h < 24; ++h) hours << QString::number(h);
+    fillChecks(ui->cmbFeedSkipHours, hours);
+    QStringList days;
+    for (const char* day : feed::kDayNames) days << day;
+    fillChecks(ui->cmbFeedSkipDays, days);
+    // Nothing is chosen until a feed is shown.
+    for (QComboBox* combo : {ui->cmbFeedLanguage, ui->cmbFeedSkipHours, ui->cmbFeedSkipDays}) combo->setCurrentIndex(-1);
+
+    date_ = new TDatePanel(*main, DateTarget::Feed,
+                           {ui->edtFeedPubDate, ui->calFeedPubDate, ui->timFeedPubDate, ui->btnFeedTimePicker,
+                            ui->btnFeedPubDateSwitch, ui->btnFeedSmartDate},
+                           ui->tabFeedsRequired, 40);
+    BindDate();
+
+    const std::vector<std::pair<TRichField*, void (TChannelEditor::*)()>> exits = {
+        {ui->edtFeedTitle, &TChannelEditor::edtFeedTitleExit},
+        {ui->edtFeedDescription, &TChannelEditor::edtFeedDescriptionExit},
+        {ui->edtFeedLink, &TChannelEditor::edtFeedLinkExit},
+        {ui->edtFeedCategory, &TChannelEditor::edtFeedCategoryExit},
+        {ui->edtFeedCategoryDomain, &TChannelEditor::edtFeedCategoryDomainExit},
+        {ui->edtFeedCloudDomain, &TChannelEditor::edtFeedCloudDomainExit},
+        {ui->edtFeedCloudPort, &TChannelEditor::edtFeedCloudPortExit},
+        {ui->edtFeedCloudPath, &TChannelEditor::edtFeedCloudPathExit},
+        {ui->edtFeedCloudRegisterProcedure, &TChannelEditor::edtFeedCloudRegisterProcedureExit},
+        {ui->edtFeedCloudProtocol, &TChannelEditor::edtFeedCloudProtocolExit},
+        {ui->edtFeedTextInputTitle, &TChannelEditor::edtFeedTextInputTitleExit},
+        {ui->edtFeedTextInputDescription, &TChannelEditor::edtFeedTextInputDescriptionExit},
+        {ui->edtFeedTextInputName, &TChannelEditor::edtFeedTextInputNameExit},
+        {ui->edtFeedTextInputLink, &TChannelEditor::edtFeedTextInputLinkExit},
+        {ui->edtFeedWebmaster, &TChannelEditor::edtFeedWebmasterExit},
+        {ui->edtFeedManagingEditor, &TChannelEditor::edtFeedManagingEditorExit},
+        {ui->edtFeedCopyright, &TChannelEditor::edtFeedCopyrightExit},
+        {ui->edtFeedRating, &TChannelEditor::edtFeedRatingExit},
+        {ui->edtFeedDocs, &TChannelEditor::edtFeedDocsExit},
+        {ui->edtFeedTtl, &TChannelEditor::edtFeedTtlExit},
     };
     for (const auto& [field, handler] : exits) connect(field, &TRichField::Exited, this, handler);
 
@@ -258,82 +288,60 @@ void TfrmMain::BindChannelEditor() {
     languageHook->Watch(language);
     if (QLineEdit* edit = language->lineEdit()) {
         languageHook->Watch(edit);
-        connect(edit, &QLineEdit::returnPressed, this, &TfrmMain::cmbFeedLanguageExit);
+        connect(edit, &QLineEdit::returnPressed, this, &TChannelEditor::cmbFeedLanguageExit);
     }
 
     auto fieldText = [](TRichField* field) { return field->Text().toStdString(); };
-    struct Compound {
-        TCompoundPanel::Parts Parts;
-        std::function<std::string()> Summary;
-        void (TfrmMain::*Click)();
-        void (TfrmMain::*KeyPress)();
-        void (TfrmMain::*Exit)(QWidget*);
-    };
-    const Compound compounds[] = {
-        {{ui->edtFeedCategoryValues, ui->btnFeedCategoryValues, ui->pnlFeedCategory, ui->edtFeedCategory,
-          ui->btnFeedCategoryClose},
-         [=, this] { return feed::CategorySummary(fieldText(ui->edtFeedCategory), fieldText(ui->edtFeedCategoryDomain)); },
-         &TfrmMain::edtFeedCategoryValuesClick, &TfrmMain::edtFeedCategoryValuesKeyPress, &TfrmMain::pnlFeedCategoryExit},
-        {{ui->edtFeedCloudValues, ui->btnFeedCloudValues, ui->pnlFeedCloud, ui->edtFeedCloudDomain, ui->btnFeedCloudClose},
-         [=, this] {
-             feed::TFeedChannel parts;
-             parts.CloudDomain = fieldText(ui->edtFeedCloudDomain);
-             parts.CloudPort = fieldText(ui->edtFeedCloudPort);
-             parts.CloudPath = fieldText(ui->edtFeedCloudPath);
-             parts.CloudRegisterProcedure = fieldText(ui->edtFeedCloudRegisterProcedure);
-             parts.CloudProtocol = fieldText(ui->edtFeedCloudProtocol);
-             return feed::CloudSummary(parts);
-         },
-         &TfrmMain::edtFeedCloudValuesClick, &TfrmMain::edtFeedCloudValuesKeyPress, &TfrmMain::pnlFeedCloudExit},
-        {{ui->edtFeedTextInputValues, ui->btnFeedTextInputValues, ui->pnlFeedTextInput, ui->edtFeedTextInputTitle,
-          ui->btnFeedTextInputClose},
-         [=, this] {
-             feed::TFeedChannel parts;
-             parts.TextInputTitle = fieldText(ui->edtFeedTextInputTitle);
-             parts.TextInputDescription = fieldText(ui->edtFeedTextInputDescription);
-             parts.TextInputName = fieldText(ui->edtFeedTextInputName);
-             parts.TextInputLink = fieldText(ui->edtFeedTextInputLink);
-             return feed::TextInputSummary(parts);
-         },
-         &TfrmMain::edtFeedTextInputValuesClick, &TfrmMain::edtFeedTextInputValuesKeyPress,
-         &TfrmMain::pnlFeedTextInputExit},
-    };
-    for (const Compound& compound : compounds) {
-        auto* panel = new TCompoundPanel(compound.Parts, compound.Summary, this);
-        connect(panel, &TCompoundPanel::Clicked, this, compound.Click);
-        connect(panel, &TCompoundPanel::KeyTyped, this, compound.KeyPress);
-        connect(panel, &TCompoundPanel::Left, this, compound.Exit);
-    }
-
-    auto* background = new TEventHook(this, [this](QObject*, QEvent* event) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            // A press inside an open panel reaches the page too when nothing in the panel takes it.
-            const QPoint at = ui->tabFeedsOptional->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            for (QFrame* panel : {ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput})
-                if (panel->isVisible() && panel->geometry().contains(at)) return false;
-            tabFeedsOptionalMouseDown();
-        }
-        return false;
-    });
-    background->Watch(ui->tabFeedsOptional);
+    editor::BindCompoundPanels<TChannelEditor>(
+        this, ui->tabFeedsOptional,
+        {{{ui->edtFeedCategoryValues, ui->btnFeedCategoryValues, ui->pnlFeedCategory, ui->edtFeedCategory,
+           ui->btnFeedCategoryClose},
+          [=, this] { return feed::CategorySummary(fieldText(ui->edtFeedCategory), fieldText(ui->edtFeedCategoryDomain)); },
+          &TChannelEditor::edtFeedCategoryValuesClick, &TChannelEditor::edtFeedCategoryValuesKeyPress,
+          &TChannelEditor::pnlFeedCategoryExit},
+         {{ui->edtFeedCloudValues, ui->btnFeedCloudValues, ui->pnlFeedCloud, ui->edtFeedCloudDomain, ui->btnFeedCloudClose},
+          [=, this] {
+              feed::TFeedChannel parts;
+              parts.CloudDomain = fieldText(ui->edtFeedCloudDomain);
+              parts.CloudPort = fieldText(ui->edtFeedCloudPort);
+              parts.CloudPath = fieldText(ui->edtFeedCloudPath);
+              parts.CloudRegisterProcedure = fieldText(ui->edtFeedCloudRegisterProcedure);
+              parts.CloudProtocol = fieldText(ui->edtFeedCloudProtocol);
+              return feed::CloudSummary(parts);
+          },
+          &TChannelEditor::edtFeedCloudValuesClick, &TChannelEditor::edtFeedCloudValuesKeyPress,
+          &TChannelEditor::pnlFeedCloudExit},
+         {{ui->edtFeedTextInputValues, ui->btnFeedTextInputValues, ui->pnlFeedTextInput, ui->edtFeedTextInputTitle,
+           ui->btnFeedTextInputClose},
+          [=, this] {
+              feed::TFeedChannel parts;
+              parts.TextInputTitle = fieldText(ui->edtFeedTextInputTitle);
+              parts.TextInputDescription = fieldText(ui->edtFeedTextInputDescription);
+              parts.TextInputName = fieldText(ui->edtFeedTextInputName);
+              parts.TextInputLink = fieldText(ui->edtFeedTextInputLink);
+              return feed::TextInputSummary(parts);
+          },
+          &TChannelEditor::edtFeedTextInputValuesClick, &TChannelEditor::edtFeedTextInputValuesKeyPress,
+          &TChannelEditor::pnlFeedTextInputExit}},
+        &TChannelEditor::tabFeedsOptionalMouseDown);
 }
 
 // --- Field exits --------------------------------------------------------------------------
 
-void TfrmMain::StoreChannelValue(std::string* field, const std::string& value) {
+void TChannelEditor::StoreChannelValue(std::string* field, const std::string& value) {
     if (!field || *field == value) return;
     *field = value;
     core::FeedChanged = true;
-    UpdateAutoPubDate();
+    main_->Feeds().UpdateAutoPubDate();
 }
 
-void TfrmMain::edtFeedTitleExit() {
+void TChannelEditor::edtFeedTitleExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Title), ExitValue(ui->edtFeedTitle, ExitRule::Plain));
 }
 
 // The field holds the display form of the description; the model keeps what
 // it held until the text shown is edited.
-void TfrmMain::edtFeedDescriptionExit() {
+void TChannelEditor::edtFeedDescriptionExit() {
     std::string* description = ChannelText(&feed::TFeedChannel::Description);
     if (!description) return;
     const std::string shown = ui->edtFeedDescription->Text().toStdString();
@@ -341,25 +349,25 @@ void TfrmMain::edtFeedDescriptionExit() {
     StoreChannelValue(description, shown);
 }
 
-void TfrmMain::edtFeedLinkExit() {
+void TChannelEditor::edtFeedLinkExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Link), ExitValue(ui->edtFeedLink, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCategoryExit() {
+void TChannelEditor::edtFeedCategoryExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Category), ExitValue(ui->edtFeedCategory, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCategoryDomainExit() {
+void TChannelEditor::edtFeedCategoryDomainExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::CategoryDomain),
                       ExitValue(ui->edtFeedCategoryDomain, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCloudDomainExit() {
+void TChannelEditor::edtFeedCloudDomainExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::CloudDomain),
                       ExitValue(ui->edtFeedCloudDomain, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCloudPortExit() {
+void TChannelEditor::edtFeedCloudPortExit() {
     std::string* port = ChannelText(&feed::TFeedChannel::CloudPort);
     const std::string value = ExitValue(ui->edtFeedCloudPort, ExitRule::Number);
     if (!port || *port == value) return;
@@ -367,66 +375,66 @@ void TfrmMain::edtFeedCloudPortExit() {
     ui->edtFeedCloudPort->document()->setModified(false);
 }
 
-void TfrmMain::edtFeedCloudPathExit() {
+void TChannelEditor::edtFeedCloudPathExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::CloudPath), ExitValue(ui->edtFeedCloudPath, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCloudRegisterProcedureExit() {
+void TChannelEditor::edtFeedCloudRegisterProcedureExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::CloudRegisterProcedure),
                       ExitValue(ui->edtFeedCloudRegisterProcedure, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCloudProtocolExit() {
+void TChannelEditor::edtFeedCloudProtocolExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::CloudProtocol),
                       ExitValue(ui->edtFeedCloudProtocol, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedTextInputTitleExit() {
+void TChannelEditor::edtFeedTextInputTitleExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::TextInputTitle),
                       ExitValue(ui->edtFeedTextInputTitle, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedTextInputDescriptionExit() {
+void TChannelEditor::edtFeedTextInputDescriptionExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::TextInputDescription),
                       ExitValue(ui->edtFeedTextInputDescription, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedTextInputNameExit() {
+void TChannelEditor::edtFeedTextInputNameExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::TextInputName),
                       ExitValue(ui->edtFeedTextInputName, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedTextInputLinkExit() {
+void TChannelEditor::edtFeedTextInputLinkExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::TextInputLink),
                       ExitValue(ui->edtFeedTextInputLink, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedWebmasterExit() {
+void TChannelEditor::edtFeedWebmasterExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::WebMaster), ExitValue(ui->edtFeedWebmaster, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedManagingEditorExit() {
+void TChannelEditor::edtFeedManagingEditorExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::ManagingEditor),
                       ExitValue(ui->edtFeedManagingEditor, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedCopyrightExit() {
+void TChannelEditor::edtFeedCopyrightExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Copyright), ExitValue(ui->edtFeedCopyright, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedRatingExit() {
+void TChannelEditor::edtFeedRatingExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Rating), ExitValue(ui->edtFeedRating, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedDocsExit() {
+void TChannelEditor::edtFeedDocsExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Docs), ExitValue(ui->edtFeedDocs, ExitRule::Trimmed));
 }
 
-void TfrmMain::edtFeedTtlExit() {
+void TChannelEditor::edtFeedTtlExit() {
     StoreChannelValue(ChannelText(&feed::TFeedChannel::Ttl), ExitValue(ui->edtFeedTtl, ExitRule::Number));
 }
 
-void TfrmMain::cmbFeedSkipHoursExit() {
+void TChannelEditor::cmbFeedSkipHoursExit() {
     if (!core::CurrentFeed) return;
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
     if (!StoreTicks(
@@ -434,10 +442,10 @@ void TfrmMain::cmbFeedSkipHoursExit() {
             [&](int hour, bool skip) { channel.SetSkipHours(hour, skip); }))
         return;
     core::FeedChanged = true;
-    UpdateAutoPubDate();
+    main_->Feeds().UpdateAutoPubDate();
 }
 
-void TfrmMain::cmbFeedSkipDaysExit() {
+void TChannelEditor::cmbFeedSkipDaysExit() {
     if (!core::CurrentFeed) return;
     feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
     if (!StoreTicks(
@@ -445,12 +453,12 @@ void TfrmMain::cmbFeedSkipDaysExit() {
             [&](int day, bool skip) { channel.SetSkipDays(day, skip); }))
         return;
     core::FeedChanged = true;
-    UpdateAutoPubDate();
+    main_->Feeds().UpdateAutoPubDate();
 }
 
 // A list entry ("English (United States): en-us") stores the code after its
 // colon; a text without a colon is taken as the code itself.
-void TfrmMain::cmbFeedLanguageExit() {
+void TChannelEditor::cmbFeedLanguageExit() {
     std::string* language = ChannelText(&feed::TFeedChannel::Language);
     if (!language) return;
     QComboBox* combo = ui->cmbFeedLanguage;
@@ -462,19 +470,60 @@ void TfrmMain::cmbFeedLanguageExit() {
 
 // --- Compound panels ------------------------------------------------------------------------
 
-void TfrmMain::edtFeedCategoryValuesClick() { CompoundPanelOf(this, ui->pnlFeedCategory)->Toggle(); }
-void TfrmMain::edtFeedCloudValuesClick() { CompoundPanelOf(this, ui->pnlFeedCloud)->Toggle(); }
-void TfrmMain::edtFeedTextInputValuesClick() { CompoundPanelOf(this, ui->pnlFeedTextInput)->Toggle(); }
-void TfrmMain::edtFeedCategoryValuesKeyPress() { CompoundPanelOf(this, ui->pnlFeedCategory)->Open(); }
-void TfrmMain::edtFeedCloudValuesKeyPress() { CompoundPanelOf(this, ui->pnlFeedCloud)->Open(); }
-void TfrmMain::edtFeedTextInputValuesKeyPress() { CompoundPanelOf(this, ui->pnlFeedTextInput)->Open(); }
-void TfrmMain::pnlFeedCategoryExit(QWidget* now) { CompoundPanelOf(this, ui->pnlFeedCategory)->Leave(now); }
-void TfrmMain::pnlFeedCloudExit(QWidget* now) { CompoundPanelOf(this, ui->pnlFeedCloud)->Leave(now); }
-void TfrmMain::pnlFeedTextInputExit(QWidget* now) { CompoundPanelOf(this, ui->pnlFeedTextInput)->Leave(now); }
+void TChannelEditor::edtFeedCategoryValuesClick() { editor::CompoundPanelOf(this, ui->pnlFeedCategory)->Toggle(); }
+void TChannelEditor::edtFeedCloudValuesClick() { editor::CompoundPanelOf(this, ui->pnlFeedCloud)->Toggle(); }
+void TChannelEditor::edtFeedTextInputValuesClick() { editor::CompoundPanelOf(this, ui->pnlFeedTextInput)->Toggle(); }
+void TChannelEditor::edtFeedCategoryValuesKeyPress() { editor::CompoundPanelOf(this, ui->pnlFeedCategory)->Open(); }
+void TChannelEditor::edtFeedCloudValuesKeyPress() { editor::CompoundPanelOf(this, ui->pnlFeedCloud)->Open(); }
+void TChannelEditor::edtFeedTextInputValuesKeyPress() { editor::CompoundPanelOf(this, ui->pnlFeedTextInput)->Open(); }
+void TChannelEditor::pnlFeedCategoryExit(QWidget* now) { editor::CompoundPanelOf(this, ui->pnlFeedCategory)->Leave(now); }
+void TChannelEditor::pnlFeedCloudExit(QWidget* now) { editor::CompoundPanelOf(this, ui->pnlFeedCloud)->Leave(now); }
+void TChannelEditor::pnlFeedTextInputExit(QWidget* now) { editor::CompoundPanelOf(this, ui->pnlFeedTextInput)->Leave(now); }
 
-void TfrmMain::tabFeedsOptionalMouseDown() {
+void TChannelEditor::tabFeedsOptionalMouseDown() {
     for (QFrame* panel : {ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput}) {
-        TCompoundPanel* compound = CompoundPanelOf(this, panel);
+        TCompoundPanel* compound = editor::CompoundPanelOf(this, panel);
         if (compound->IsOpen()) compound->Close();
     }
 }
+
+// --- The channel's date --------------------------------------------------------------------
+
+void TChannelEditor::BindDate() {
+    date_->Bind({[this] { edtFeedPubDateExit(); }, [this] { btnFeedPubDateSwitchClick(); },
+                 [this] { btnFeedSmartDateClick(); }, [this] { calFeedPubDateEnter(); },
+                 [this] { calFeedPubDateExit(); }, [this] { timFeedPubDateEnter(); }, [this] { timFeedPubDateExit(); },
+                 [this] { timFeedPubDateButtonClick(); }, [this] { btnFeedTimeOkClick(); },
+                 [this](int key) { calFeedPubDateKeyPress(key); }, [this](int key) { timFeedPubDateKeyPress(key); },
+                 [this] { spnFeedTimeHourUpButtonClick(); }, [this] { spnFeedTimeHourDownButtonClick(); },
+                 [this] { spnFeedTimeMinuteUpButtonClick(); }, [this] { spnFeedTimeMinuteDownButtonClick(); },
+                 [this] { spnFeedTimeSecondUpButtonClick(); }, [this] { spnFeedTimeSecondDownButtonClick(); },
+                 [this] { spnFeedTimeAmPmUpButtonClick(); }, [this] { spnFeedTimeAmPmDownButtonClick(); },
+                 [this] { edtFeedTimeHourChange(); }, [this] { edtFeedTimeMinuteChange(); },
+                 [this] { edtFeedTimeSecondChange(); }, [this] { EdtFeedTimeAmPmChange(); }});
+}
+
+using TimePart = TDatePanel::TimePart;
+void TChannelEditor::btnFeedPubDateSwitchClick() { date_->SwitchDateMode(); }
+void TChannelEditor::btnFeedSmartDateClick() { date_->SmartDateClick(); }
+void TChannelEditor::edtFeedPubDateExit() { date_->PubDateTextExit(); }
+void TChannelEditor::calFeedPubDateEnter() { date_->PickerEnter(); }
+void TChannelEditor::calFeedPubDateExit() { date_->PickerExit(); }
+void TChannelEditor::calFeedPubDateKeyPress(int key) { date_->DateKeyPress(false, key); }
+void TChannelEditor::timFeedPubDateEnter() { date_->TimeFieldEnter(); }
+void TChannelEditor::timFeedPubDateExit() { date_->TimeFieldExit(); }
+void TChannelEditor::timFeedPubDateKeyPress(int key) { date_->DateKeyPress(true, key); }
+void TChannelEditor::timFeedPubDateButtonClick() { date_->TimePickerButtonClick(); }
+void TChannelEditor::spnFeedTimeHourUpButtonClick() { date_->StepTimePart(TimePart::Hour, 1); }
+void TChannelEditor::spnFeedTimeHourDownButtonClick() { date_->StepTimePart(TimePart::Hour, -1); }
+void TChannelEditor::spnFeedTimeMinuteUpButtonClick() { date_->StepTimePart(TimePart::Minute, 1); }
+void TChannelEditor::spnFeedTimeMinuteDownButtonClick() { date_->StepTimePart(TimePart::Minute, -1); }
+void TChannelEditor::spnFeedTimeSecondUpButtonClick() { date_->StepTimePart(TimePart::Second, 1); }
+void TChannelEditor::spnFeedTimeSecondDownButtonClick() { date_->StepTimePart(TimePart::Second, -1); }
+void TChannelEditor::spnFeedTimeAmPmUpButtonClick() { date_->StepTimePart(TimePart::AmPm, 1); }
+void TChannelEditor::spnFeedTimeAmPmDownButtonClick() { date_->StepTimePart(TimePart::AmPm, -1); }
+void TChannelEditor::edtFeedTimeHourChange() { date_->TimePartChanged(); }
+void TChannelEditor::edtFeedTimeMinuteChange() { date_->TimePartChanged(); }
+void TChannelEditor::edtFeedTimeSecondChange() { date_->TimePartChanged(); }
+void TChannelEditor::EdtFeedTimeAmPmChange() { date_->TimePartChanged(); }
+void TChannelEditor::btnFeedTimeOkClick() { date_->TimeFieldExit(); }

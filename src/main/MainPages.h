@@ -1,0 +1,19 @@
+#pragma once
+// Every page and editor of the main window with its generated form, for the
+// code that reaches across pages (the shell and the pages themselves).
+
+#include "TfrmMain.h"
+#include "channel/TChannelEditor.h"
+#include "dates/TDatePanel.h"
+#include "dates/TTimePicker.h"
+#include "feeds/TFeedsPage.h"
+#include "image/TImagePage.h"
+#include "items/TItemEditor.h"
+#include "items/TItemsPage.h"
+#include "ui_TChannelEditor.h"
+#include "ui_TFeedsPage.h"
+#include "ui_TImagePage.h"
+#include "ui_TItemEditor.h"
+#include "ui_TItemsPage.h"
+#include "ui_TTimePicker.h"
+#include "ui_TfrmMain.h"

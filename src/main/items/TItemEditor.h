@@ -1,0 +1,97 @@
+#pragma once
+// The item editor: the "Required" and "Optional" pages of the item selected
+// in the item list. Every field writes itself into that item when it is left.
+
+#include <QTabWidget>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TItemEditor;
+}
+namespace feed {
+struct TFeedItem;
+}
+class QWidget;
+class TDatePanel;
+class TfrmMain;
+
+class TItemEditor : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TItemEditor(QWidget* parent = nullptr);
+    ~TItemEditor() override;
+    void Attach(TfrmMain* main);
+    Ui::TItemEditor& Form() const { return *ui; }
+    // The item's publication date.
+    TDatePanel& Date() const { return *date_; }
+
+    // Fills the fields from the selected item (empties them without one).
+    void ShowItem();
+    void ApplyItemDefaults();
+    void ApplyFeedItemDefaults();
+
+    // Field exits: each writes its control into the edited item and marks the
+    // feed changed when the value differs; the title also renames its list line.
+    void edtItemTitleExit();
+    void edtItemDescriptionExit();
+    void edtItemLinkExit();
+    void edtItemCategoryExit();
+    void edtItemCategoryDomainExit();
+    void edtItemGuidExit();
+    void edtItemSourceExit();
+    void edtItemSourceUrlExit();
+    void edtItemEnclosureUrlExit();
+    void edtItemEnclosureLengthExit();
+    void edtItemEnclosureTypeExit();
+    void edtItemAuthorExit();
+    void edtItemCommentsExit();
+    void chkItemGuidIsPermaLinkClick();
+    void edtItemCategoryValuesClick();
+    void edtItemGuidValuesClick();
+    void edtItemSourceValuesClick();
+    void edtItemEnclosureValuesClick();
+    void edtItemCategoryValuesKeyPress();
+    void edtItemGuidValuesKeyPress();
+    void edtItemSourceValuesKeyPress();
+    void edtItemEnclosureValuesKeyPress();
+    void pnlItemCategoryExit(QWidget* now);
+    void pnlItemGuidExit(QWidget* now);
+    void pnlItemSourceExit(QWidget* now);
+    void pnlItemEnclosureExit(QWidget* now);
+    void tabItemsOptionalMouseDown();
+
+    // The item's date controls.
+    void btnItemPubDateSwitchClick();
+    void btnItemSmartDateClick();
+    void edtItemPubDateExit();
+    void calItemPubDateEnter();
+    void calItemPubDateExit();
+    void calItemPubDateKeyPress(int key);
+    void timItemPubDateEnter();
+    void timItemPubDateExit();
+    void timItemPubDateKeyPress(int key);
+    void timItemPubDateButtonClick();
+    void spnItemTimeHourUpButtonClick();
+    void spnItemTimeHourDownButtonClick();
+    void spnItemTimeMinuteUpButtonClick();
+    void spnItemTimeMinuteDownButtonClick();
+    void spnItemTimeSecondUpButtonClick();
+    void spnItemTimeSecondDownButtonClick();
+    void spnItemTimeAmPmUpButtonClick();
+    void spnItemTimeAmPmDownButtonClick();
+    void edtItemTimeHourChange();
+    void edtItemTimeMinuteChange();
+    void edtItemTimeSecondChange();
+    void edtItemTimeAmPmChange();
+    void btnItemTimeOkClick();
+
+private:
+    // Stores an item value that differs; true when it did.
+    bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
+    void BindDate();
+
+    std::unique_ptr<Ui::TItemEditor> ui;
+    TfrmMain* main_ = nullptr;
+    TDatePanel* date_ = nullptr;
+};
