@@ -330,7 +330,7 @@ void TfrmMain::OpenImageFile() {
     const std::string& lastOpen = core::Settings->LastImageOpenPath;
     const QString folder = !lastOpen.empty() && QDir(QString::fromStdString(lastOpen)).exists()
                                ? QString::fromStdString(lastOpen)
-                               : QString::fromStdString(core::ProgramFolder());
+                               : QString::fromStdString(core::UserFolder());
     const QString path = dlgOpen->Execute(
         folder, QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile), kImageFilter);
     if (path.isEmpty()) return;
@@ -371,7 +371,7 @@ void TfrmMain::SaveImageFile() {
     const std::string& lastSave = core::Settings->LastImageSavePath;
     const QString folder = !lastSave.empty() && QDir(QString::fromStdString(lastSave)).exists()
                                ? QString::fromStdString(lastSave)
-                               : QString::fromStdString(core::ProgramFolder());
+                               : QString::fromStdString(core::UserFolder());
     const QString fileName = QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile);
     for (;;) {
         const QString path = dlgSave->Execute(folder, fileName, kImageFilter);

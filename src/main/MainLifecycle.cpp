@@ -50,14 +50,14 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string FolderOf(const QString& file) { return (QFileInfo(file).absolutePath() + "/").toStdString(); }
 
 // Where a file dialog starts: the remembered folder (relative ones under the
-// program folder) when it exists, else the program folder.
+// user's folder) when it exists, else the user's folder.
 QString StartFolder(const std::string& remembered) {
-    const QString program = Q(core::ProgramFolder());
+    const QString base = Q(core::UserFolder());
     if (!remembered.empty()) {
-        const QString folder = QDir(program).absoluteFilePath(Q(remembered));
+        const QString folder = QDir(base).absoluteFilePath(Q(remembered));
         if (QFileInfo(folder).isDir()) return folder;
     }
-    return program;
+    return base;
 }
 
 std::vector<std::unique_ptr<feed::TFeedInfo>>& Entries() { return core::Settings->Feeds; }
@@ -362,12 +362,16 @@ void TfrmMain::KeepOpenFeedSelected() {
 
 void TfrmMain::OpenFeed() {
     Reached("OpenFeed");
+    OpenFeedFile({});
+}
+
+void TfrmMain::OpenFeedFile(const QString& given) {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
-    const QString path = dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
+    const QString path = given.isEmpty() ? dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml") : given;
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();
@@ -408,12 +412,17 @@ void TfrmMain::OpenFeed() {
 
 void TfrmMain::DownloadFeed() {
     Reached("DownloadFeed");
+    DownloadFeedFrom({});
+}
+
+void TfrmMain::DownloadFeedFrom(const QString& given) {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
-    QString address = Q(core::CurrentFeed->FeedInfo->RemoteFile);
-    for (;;) {
-        const std::optional<QString> answer = dlgInput->Execute("RSS Feed Download", "URL", address);
+    QString address = given.isEmpty() ? Q(core::CurrentFeed->FeedInfo->RemoteFile) : given;
+    for (bool ask = given.isEmpty();; ask = true) {
+        const std::optional<QString> answer =
+            ask ? dlgInput->Execute("RSS Feed Download", "URL", address) : std::optional<QString>(address);
         if (!answer) return;
         LoadOutcome outcome;
         {

@@ -182,6 +182,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     frmMain = this;
     ui->setupUi(this);
     setWindowIcon(Glyph("app"));
+    setAcceptDrops(true);
 
     dlgMessage = new TMessageDialog(this);
     dlgOpen = new TFileDialog(this, TFileDialog::Mode::Open, "Open file");

@@ -28,6 +28,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QToolBar;
 class TEditPopup;
 class TSpellChecker;
@@ -102,6 +105,14 @@ public:
     void SelectFeed();
     void lstFeedsListBoxClick();
     void OpenFeed();
+    // Open and Download of a given file or address, after the unsaved-changes
+    // question; an empty one asks for it as the commands do.
+    void OpenFeedFile(const QString& path);
+    void DownloadFeedFrom(const QString& address);
+    // Adds a file to the list of known feeds without opening it (MainDesktop.cpp).
+    void AddFeedFile(const QString& path);
+    // Feeds given on the command line skip the wizard offered at the first start.
+    bool SkipWizardOffer = false;
     // Saves the open feed; true when it was written.
     bool SaveFeed(bool saveAs);
     void DownloadFeed();
@@ -119,6 +130,11 @@ public:
     bool ValidateFeed();
     // Connects the feed list's selection to SelectFeed (window initialisation).
     void BindFeedList();
+protected:
+    // A feed file or address dropped on the window opens (MainDesktop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 private:
     enum class LoadCommand { Open, Download, Select };
     enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };

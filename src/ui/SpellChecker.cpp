@@ -556,7 +556,7 @@ TSpellChecker::~TSpellChecker() {
 }
 
 QStringList TSpellChecker::DictionaryFolders() {
-    return {QString::fromStdString(core::ProgramFolder()) + QStringLiteral("Dictionaries/"),
+    return {QString::fromStdString(core::DictionariesFolder()),
             QStringLiteral("/usr/share/hunspell/"), QStringLiteral("/usr/share/myspell/dicts/")};
 }
 
