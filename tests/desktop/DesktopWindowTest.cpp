@@ -191,6 +191,17 @@ TEST_F(DesktopWindowTest, CommandLineOpensTheFirstFeedAndListsTheOthers) {
     EXPECT_NE(settings.find(folder.File("second.xml")), std::string::npos);
 }
 
+TEST_F(DesktopWindowTest, CommandLineAddressIsDownloadedWithoutAsking) {
+    TempDir data;
+    WriteAll(data.File("news.xml"), FeedXml("News"));
+    feed::test::LocalHttpServer server(data.Path().string());
+    const QString url = QString::fromStdString(server.Url("/file/news.xml"));
+    OpenCommandLineFeeds(*window, {url});
+    EXPECT_EQ(Title(), "News");
+    EXPECT_EQ(core::CurrentFeed->FeedInfo->RemoteFile, url.toStdString());
+    EXPECT_TRUE(window->dlgInput->shown.empty());
+}
+
 TEST_F(DesktopWindowTest, CommandLineFileAlreadyKnownKeepsItsLine) {
     WriteAll(folder.File("first.xml"), FeedXml("First"));
     WriteAll(folder.File("second.xml"), FeedXml("Second"));
