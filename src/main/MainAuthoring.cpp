@@ -77,6 +77,7 @@ void TfrmMain::BuildWizardFeed(const TWizardFeed& answers) {
 }
 
 void TfrmMain::OfferWizardAtStart() {
+    if (SkipWizardOffer) return;
     const auto& feeds = core::Settings->Feeds;
     if (feeds.size() != 1) return;
     const QString file = QString::fromStdString(feeds[0]->LocalFile);

@@ -573,9 +573,8 @@ TSpellChecker::~TSpellChecker() {
 }
 
 QStringList TSpellChecker::DictionaryFolders() {
-    return {QString::fromStdString(core::ProgramFolder()) + QStringLiteral("Dictionaries/"),
-            QStringLiteral("/usr/share/hunspell/"), QStringLiteral("/usr/share/myspell/"),
-            QStringLiteral("/usr/share/myspell/dicts/")};
+    return {QString::fromStdString(core::DictionariesFolder()), QStringLiteral("/usr/share/hunspell/"),
+            QStringLiteral("/usr/share/myspell/"), QStringLiteral("/usr/share/myspell/dicts/")};
 }
 
 QStringList TSpellChecker::DictionaryNames() {
