@@ -3,10 +3,13 @@
 // first paint, scrolling, typing, the "Colorized" view and taking the text
 // back as Save does. Prints one line of milliseconds.
 //
-// usage: quorvane-source-bench FEED.xml [auto|rich|large]
+// usage: quorvane-source-bench FEED.xml [auto|rich|large|open]
 //   auto   the window's own choice by size (the default)
 //   rich   always the rich document built from RTF
 //   large  always plain text coloured as it comes into view
+//   open   only what View Source does: the feed loaded from its file as the
+//          editor loads it, its XML written, the window opened and painted,
+//          then closed; for measuring the peak memory of the whole process
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +46,53 @@ void Settle(TfrmSource& window) {
     window.Editor()->viewport()->repaint();
 }
 
+// The process's resident and peak resident memory in MB, as "rss/peak".
+std::string MemoryNow() {
+    std::ifstream status("/proc/self/status");
+    std::string line, rss = "?", peak = "?";
+    while (std::getline(status, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        long kb = 0;
+        fields >> key >> kb;
+        if (key == "VmRSS:") rss = std::to_string(kb / 1024);
+        if (key == "VmHWM:") peak = std::to_string(kb / 1024);
+    }
+    return rss + "/" + peak + " MB";
+}
+
+// Opens the source window as View Source does and closes it again; 0 when
+// the window showed the feed.
+int OpenOnly(const char* path) {
+    core::Settings = std::make_unique<core::TProgramSettings>();
+    feed::SetEventPump([] { QApplication::processEvents(); });
+    core::CurrentFeed = std::make_unique<feed::TFeed>();
+    core::CurrentFeed->FeedInfo->LocalFile = path;
+    if (core::CurrentFeed->LoadFromFile() != feed::kLoaded) {
+        std::fprintf(stderr, "%s: the feed does not load\n", path);
+        return 1;
+    }
+    std::fprintf(stderr, "loaded      %s\n", MemoryNow().c_str());
+    core::CurrentFeed->BuildXml();
+    core::SourceText = core::CurrentFeed->XmlDoc->WriteToString(feed::XmlLayout::Compact);
+    core::RawSourceText = core::CurrentFeed->XmlDoc->RawSource;
+    std::fprintf(stderr, "xml written %s\n", MemoryNow().c_str());
+    int blocks = 0;
+    {
+        TfrmSource window;
+        window.resize(900, 700);
+        window.show();
+        Settle(window);
+        std::fprintf(stderr, "shown       %s\n", MemoryNow().c_str());
+        blocks = window.Editor()->document()->blockCount();
+        window.close();
+    }
+    core::CurrentFeed.reset();
+    core::Settings.reset();
+    feed::SetEventPump({});
+    return blocks > 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +103,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argc > 2 ? argv[2] : "auto";
+
+    if (mode == "open") return OpenOnly(argv[1]);
 
     std::ifstream in(argv[1], std::ios::binary);
     std::stringstream bytes;

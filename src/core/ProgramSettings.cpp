@@ -537,20 +537,21 @@ void TProgramSettings::SetDefFeedSkipDays(int day, bool skip) {
 }
 
 void TProgramSettings::SetDefaults() {
-    const std::string f = ProgramFolder();
-    Skin = f + "Skins/Default/skin.ini";
-    LastOpenPath = f + "Feeds";
-    LastSavePath = f + "Feeds";
-    LastImageOpenPath = f + "Feeds";
-    LastImageSavePath = f + "Feeds";
-    LastExportHtmlTemplate = f + "Templates/BasicWebpage.htm";
-    LastExportHtmlOutput = f + "Export/Webpage.htm";
-    LastExportJavaScriptTemplate = f + "Templates/BasicJavaScript.js";
-    LastExportJavaScriptOutput = f + "Export/JavaScript.js";
-    LastExportTextTemplate = f + "Templates/BasicTextfile.txt";
-    LastExportTextOutput = f + "Export/Textfile.txt";
-    LastExportCsvTemplate = f + "Templates/BasicCSVfile.csv";
-    LastExportCsvOutput = f + "Export/CSVfile.csv";
+    Skin = SkinsFolder() + "Default/skin.ini";
+    LastOpenPath = FeedsFolder();
+    LastSavePath = FeedsFolder();
+    LastImageOpenPath = FeedsFolder();
+    LastImageSavePath = FeedsFolder();
+    const std::string templates = TemplatesFolder();
+    const std::string exports = ExportFolder();
+    LastExportHtmlTemplate = templates + "BasicWebpage.htm";
+    LastExportHtmlOutput = exports + "Webpage.htm";
+    LastExportJavaScriptTemplate = templates + "BasicJavaScript.js";
+    LastExportJavaScriptOutput = exports + "JavaScript.js";
+    LastExportTextTemplate = templates + "BasicTextfile.txt";
+    LastExportTextOutput = exports + "Textfile.txt";
+    LastExportCsvTemplate = templates + "BasicCSVfile.csv";
+    LastExportCsvOutput = exports + "CSVfile.csv";
     LastFtpServer.clear();
     LastFtpUsername.clear();
     LastFtpPassword.clear();
@@ -616,7 +617,7 @@ feed::LoadStatus TProgramSettings::LoadFromFile(const std::string& path, TSettin
     auto finish = [&](feed::LoadStatus status) {
         // First run, or nothing of the feed list came back: start from the sample feed.
         if (status != feed::kLoaded && Feeds.size() == feedsBefore) {
-            const std::string sample = ProgramFolder() + "Feeds/sample.xml";
+            const std::string sample = SampleFeedFile();
             if (IsFile(sample)) {
                 auto info = std::make_unique<TFeedInfo>();
                 info->LocalFile = sample;
@@ -712,9 +713,8 @@ std::string UnscramblePassword(std::string_view scrambled) {
 
 bool LoadSettings(TProgramSettings& settings) {
     namespace fs = std::filesystem;
-    const std::string folder = ProgramFolder();
-    const std::string path = folder + "settings";
-    const std::string legacy = folder + "settings.ini";
+    const std::string path = SettingsFile();
+    const std::string legacy = path + ".ini";
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec)) && IsFile(legacy)) fs::rename(legacy, path, ec);
     SettingsDamage = TSettingsDamage{};
@@ -762,7 +762,7 @@ bool LoadSettings() {
 }
 
 bool SaveSettings(const TProgramSettings& settings) {
-    return settings.SaveToFile(ProgramFolder() + "settings") == feed::kLoaded;
+    return settings.SaveToFile(SettingsFile()) == feed::kLoaded;
 }
 
 bool SaveSettings() {

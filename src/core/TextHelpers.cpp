@@ -281,7 +281,7 @@ void LoadLanguageCodesFrom(const std::string& path) {
 }
 
 void LoadLanguageCodes() {
-    LoadLanguageCodesFrom(ProgramFolder() + "LanguageCodes.txt");
+    LoadLanguageCodesFrom(LanguageCodesFile());
 }
 
 std::string LanguageLineOfCode(std::string_view code) {

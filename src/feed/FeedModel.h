@@ -138,6 +138,9 @@ public:
     // it hands over, so a large feed is not held twice.
     bool ReadRss();
     bool ReadAtom();
+    // Atom 1.0, and RSS 1.0 and 0.90 (rdf roots), into the same model.
+    bool ReadAtom10();
+    bool ReadRdf();
 
     // Rebuilds XmlDoc from the model, stamping LastBuildDate with the current time.
     void BuildXml();

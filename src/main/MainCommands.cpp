@@ -333,7 +333,7 @@ bool TfrmMain::ApplySkin(const QString& path) {
 
 void TfrmMain::SelectSkin() {
     try {
-        const QString root = QString::fromStdString(core::ProgramFolder()) + "Skins/";
+        const QString root = QString::fromStdString(core::SkinsFolder());
         const QString current = QFileInfo(QString::fromStdString(core::Settings->Skin)).dir().dirName();
         // No hourglass while the user picks; ApplySkin shows it for the change itself.
         const auto picked = ssfMain->Pick("Select skin", "Skin:", SkinFolders(root), current);

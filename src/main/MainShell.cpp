@@ -181,6 +181,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->setupUi(this);
     // The pages and editors are made by the form; this is their window.
     setWindowIcon(Glyph("app"));
+    setAcceptDrops(true);
 
     dlgMessage = new TMessageDialog(this);
     dlgOpen = new TFileDialog(this, TFileDialog::Mode::Open, "Open file");

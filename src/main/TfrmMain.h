@@ -25,6 +25,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QToolBar;
 class TEditPopup;
 class TSpellChecker;
@@ -73,6 +76,9 @@ public:
     void FormActivate();
     // The RTF text PrintFeed prints for the current feed.
     std::string PrintBuffer() const;
+
+    // Feeds given on the command line skip the wizard offered at the first start.
+    bool SkipWizardOffer = false;
 
     // The web site that "&Website" opens.
     static const char* const kWebsite;
@@ -137,6 +143,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A feed file or address dropped on the window opens (MainDesktop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void InitMainWindow();

@@ -197,6 +197,31 @@ void TSourceEditor::ShowPlainText(const QString& text, bool colour) {
     TakeDocument(std::move(document));
 }
 
+void TSourceEditor::ShowPlainText(std::string text, bool colour) {
+    // Line ends become LF in place, as the document splits blocks at LF only.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') text[kept++] = text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n') text[kept++] = '\n';
+    }
+    text.resize(kept);
+    auto document = NewDocument();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t from = 0; from < text.size();) {
+        size_t to = std::min(text.size(), from + kPiece);
+        // Pieces end after a whole UTF-8 sequence.
+        while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        cursor.insertText(QString::fromUtf8(text.data() + from, static_cast<qsizetype>(to - from)));
+        from = to;
+    }
+    std::string().swap(text);
+    document->setUndoRedoEnabled(true);
+    colouring_ = colour;
+    TakeDocument(std::move(document));
+}
+
 // The document is laid out only now, by the plain-text layout, which lays
 // out a block when it is shown; a rich layout would lay out all of it.
 void TSourceEditor::TakeDocument(std::unique_ptr<QTextDocument> document) {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -34,6 +35,10 @@ public:
     // `colour`, every tag is drawn bold in its element's colour, as the
     // coloured rich view draws it, also while the text is being edited.
     void ShowPlainText(const QString& text, bool colour);
+    // The same for UTF-8 text, which is given up: the text goes into the
+    // document a piece at a time, so that it is never held whole in UTF-16
+    // beside the document.
+    void ShowPlainText(std::string text, bool colour);
 
     // The text with CR LF between lines.
     QString Text() const;

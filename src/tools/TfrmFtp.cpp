@@ -317,7 +317,7 @@ void TfrmFtp::DoUpload() {
     feed::FtpUploadOptions options = SessionOptions;
     cancel_ = false;
     options.Cancelled = [this, outer = SessionOptions.Cancelled] { return cancel_.load() || (outer && outer()); };
-    if (options.AcceptedHostsFile.empty()) options.AcceptedHostsFile = core::ProgramFolder() + "known_hosts";
+    if (options.AcceptedHostsFile.empty()) options.AcceptedHostsFile = core::KnownHostsFile();
     options.AcceptUnknownHostKey = [this](const std::string& host, const std::string& fingerprint) {
         bool accepted = false;
         QMetaObject::invokeMethod(

@@ -16,7 +16,7 @@ TfrmFtpLog::TfrmFtpLog(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
 
 TfrmFtpLog::~TfrmFtpLog() = default;
 
-QString TfrmFtpLog::LogPath() { return QString::fromStdString(core::ProgramFolder()) + "FtpUpload.log"; }
+QString TfrmFtpLog::LogPath() { return QString::fromStdString(core::FtpLogFile()); }
 
 void TfrmFtpLog::ShowModal() {
     setWindowModality(Qt::ApplicationModal);

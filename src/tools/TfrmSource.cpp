@@ -6,10 +6,12 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -68,6 +70,9 @@ TfrmSource::TfrmSource(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     CreateToolBar();
 
     connect(ui->redSource, &QPlainTextEdit::textChanged, this, &TfrmSource::redSourceChange);
+    connect(ui->pgcSource, &QTabWidget::currentChanged, this, [this] {
+        if (rawPending_ && ui->pgcSource->currentWidget() == ui->tabRaw) ShowRawSource();
+    });
 }
 
 TfrmSource::~TfrmSource() = default;
@@ -129,14 +134,16 @@ void TfrmSource::FormShow() {
     {
         Rendering rendering(rendering_);
         ui::WaitCursor wait;
-        const std::string shown = ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText);
-        if (!ShowXml(shown, true)) ShowFallback();
+        if (!ShowXml(ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText), true)) ShowFallback();
     }
     PlaceWindow();
     const bool hasRaw = !core::RawSourceText.empty();
     ui->pgcSource->setTabVisible(ui->pgcSource->indexOf(ui->tabRaw), hasRaw);
-    if (hasRaw) ui->redRaw->setPlainText(QString::fromStdString(core::RawSourceText));
-    else ui->redRaw->clear();
+    ui->redRaw->clear();
+    // A large original waits until its page is chosen: it would otherwise be
+    // held in the window a second time for nothing.
+    rawPending_ = hasRaw && core::RawSourceText.size() >= LargeSourceSize;
+    if (hasRaw && !rawPending_) ShowRawSource();
     SourceChanged = false;
     errorShown_ = false;
     ui->mnuViewError->setVisible(false);
@@ -201,10 +208,40 @@ void TfrmSource::StoreWindowPlace() {
 
 // --- Rendering -------------------------------------------------------------------------
 
-bool TfrmSource::ShowXml(const std::string& xml, bool colour) {
+void TfrmSource::ShowRawSource() {
+    rawPending_ = false;
+    if (core::RawSourceText.size() < LargeSourceSize) {
+        ui->redRaw->setPlainText(QString::fromStdString(core::RawSourceText));
+        return;
+    }
+    ui::WaitCursor wait;
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(ui->redRaw->font());
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    const std::string& raw = core::RawSourceText;
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t from = 0; from < raw.size();) {
+        size_t to = std::min(raw.size(), from + kPiece);
+        while (to < raw.size() && (static_cast<unsigned char>(raw[to]) & 0xC0) == 0x80) ++to;
+        // The raw text keeps its CR LF line ends; the page shows lines.
+        QString piece = QString::fromUtf8(raw.data() + from, static_cast<qsizetype>(to - from));
+        piece.remove(QLatin1Char('\r'));
+        cursor.insertText(piece);
+        from = to;
+    }
+    QTextDocument* shown = document.release();
+    shown->setParent(ui->redRaw);
+    QTextDocument* previous = ui->redRaw->document();
+    ui->redRaw->setDocument(shown);
+    if (previous && previous->parent() == ui->redRaw) previous->deleteLater();
+}
+
+bool TfrmSource::ShowXml(std::string xml, bool colour) {
     try {
         if (xml.size() >= LargeSourceSize) {
-            ui->redSource->ShowPlainText(QString::fromStdString(xml), colour);
+            ui->redSource->ShowPlainText(std::move(xml), colour);
             return true;
         }
         // Built apart from the editor: a document that is not shown is
@@ -219,8 +256,7 @@ bool TfrmSource::ShowXml(const std::string& xml, bool colour) {
 }
 
 void TfrmSource::ShowFallback() {
-    const std::string shown = ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText);
-    ui->redSource->ShowPlainText(QString::fromStdString(shown), false);
+    ui->redSource->ShowPlainText(ShowAsRead ? core::SourceText : core::IndentXml(core::SourceText), false);
 }
 
 void TfrmSource::ApplyView(bool reformat, bool colour) {
@@ -230,7 +266,7 @@ void TfrmSource::ApplyView(bool reformat, bool colour) {
         ui::WaitCursor wait;
         std::string text = ui->redSource->Text().toStdString();
         if (reformat) text = core::IndentXml(text);
-        if (!ShowXml(text, colour)) ShowFallback();
+        if (!ShowXml(std::move(text), colour)) ShowFallback();
     }
     SourceChanged = changed;
 }

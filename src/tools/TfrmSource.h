@@ -92,7 +92,9 @@ private:
     void StoreWindowPlace();
     // Renders an XML text into the editor, coloured or in one colour; false
     // when rendering failed (the editor then holds what it held).
-    bool ShowXml(const std::string& xml, bool colour);
+    bool ShowXml(std::string xml, bool colour);
+    // Fills the "Original" page from core::RawSourceText.
+    void ShowRawSource();
     // What every failed rendering shows: the indented SourceText as plain text.
     void ShowFallback();
     // A view command on the editor's own text; SourceChanged stays as it was.
@@ -110,4 +112,6 @@ private:
     // True while the window puts text into the editor itself.
     bool rendering_ = false;
     bool errorShown_ = false;
+    // A large original text is put on its page only when the page is first shown.
+    bool rawPending_ = false;
 };

@@ -9,7 +9,7 @@
 #include "core/ProgramFolder.h"
 
 QString HelpPagePath(int context) {
-    const QString folder = QString::fromStdString(core::ProgramFolder()) + "Help/";
+    const QString folder = QString::fromStdString(core::HelpFolder());
     return context > 0 ? folder + QString::number(context) + ".html" : folder + "index.html";
 }
 

@@ -433,6 +433,23 @@ bool IsReadableFile(const QString& path) {
     return info.isFile() && info.isReadable();
 }
 
+// Whether a ".dic" file and its ".aff" look like a Hunspell pair: the word
+// list starts with its count, and the affix file is text. Anything else (a
+// truncated download, a file of another kind under the name) is no dictionary.
+bool LooksLikeHunspellPair(const QString& dicPath, const QString& affPath) {
+    QFile dic(dicPath);
+    if (!dic.open(QIODevice::ReadOnly)) return false;
+    QByteArray first = dic.readLine(64).trimmed();
+    if (first.startsWith("\xEF\xBB\xBF")) first.remove(0, 3);
+    bool isNumber = false;
+    first.toLong(&isNumber);
+    if (!isNumber) return false;
+    QFile aff(affPath);
+    if (!aff.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = aff.read(4096);
+    return !head.isEmpty() && !head.contains('\0');
+}
+
 // A highlighter clears its formats from the document as it goes (reporting
 // that as a change of text), but leaves the field showing them until
 // something else repaints it.
@@ -556,8 +573,8 @@ TSpellChecker::~TSpellChecker() {
 }
 
 QStringList TSpellChecker::DictionaryFolders() {
-    return {QString::fromStdString(core::ProgramFolder()) + QStringLiteral("Dictionaries/"),
-            QStringLiteral("/usr/share/hunspell/"), QStringLiteral("/usr/share/myspell/dicts/")};
+    return {QString::fromStdString(core::DictionariesFolder()), QStringLiteral("/usr/share/hunspell/"),
+            QStringLiteral("/usr/share/myspell/"), QStringLiteral("/usr/share/myspell/dicts/")};
 }
 
 QStringList TSpellChecker::DictionaryNames() {
@@ -566,7 +583,8 @@ QStringList TSpellChecker::DictionaryNames() {
         const QFileInfoList files =
             QDir(folder).entryInfoList({QStringLiteral("*.dic")}, QDir::Files | QDir::Readable);
         for (const QFileInfo& dic : files)
-            if (IsReadableFile(AffixPathOf(dic))) names.insert(dic.fileName());
+            if (IsReadableFile(AffixPathOf(dic)) && LooksLikeHunspellPair(dic.absoluteFilePath(), AffixPathOf(dic)))
+                names.insert(dic.fileName());
     }
     QStringList sorted(names.begin(), names.end());
     sorted.sort(Qt::CaseInsensitive);
@@ -599,7 +617,7 @@ bool TSpellChecker::LoadDictionaryQuietly(const QString& dicName) {
     for (const QString& path : candidates) {
         const QFileInfo dic(path);
         const QString aff = AffixPathOf(dic);
-        if (!IsReadableFile(path) || !IsReadableFile(aff)) continue;
+        if (!IsReadableFile(path) || !IsReadableFile(aff) || !LooksLikeHunspellPair(path, aff)) continue;
         dictionary_ = TDictionary::Open(aff, dic.absoluteFilePath());
         if (dictionary_) {
             dictionaryPath_ = dic.absoluteFilePath();

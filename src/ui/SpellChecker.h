@@ -114,7 +114,10 @@ public:
     // program's "Dictionaries/", then the system's Hunspell folders.
     static QStringList DictionaryFolders();
     // The ".dic" file names in DictionaryFolders() that have their ".aff"
-    // beside them, sorted, each name once (for a choice of dictionary).
+    // beside them, sorted, each name once (for a choice of dictionary). A
+    // pair that is plainly no Hunspell pair (a word list that does not start
+    // with its count, an affix file that is not text) is left out, and is
+    // never loaded either.
     static QStringList DictionaryNames();
 
     const TSpellOptions& Options() const { return options_; }

@@ -203,12 +203,12 @@ const FailureCase kFailureCases[] = {
     {"rss_without_channel", SourceKind::Bytes, "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"></rss>\n", 4, kUnreadable,
      ""},
     {"rss_0_9", SourceKind::Bytes, Rss("<title>x</title>", "0.9"), 4, kUnreadable, ""},
-    {"rdf_root", SourceKind::Bytes,
+    {"rdf_root_of_an_unknown_namespace", SourceKind::Bytes,
      "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-     "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>x</title></channel></rdf:RDF>\n",
+     "xmlns=\"http://example.com/rss/\"><channel><title>x</title></channel></rdf:RDF>\n",
      4, kUnreadable, ""},
-    {"atom_1_0", SourceKind::Bytes,
-     "<?xml version=\"1.0\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>x</title>"
+    {"atom_of_an_unknown_namespace", SourceKind::Bytes,
+     "<?xml version=\"1.0\"?>\n<feed xmlns=\"http://example.com/Atom\"><title>x</title>"
      "<entry><title>e</title></entry></feed>\n",
      4, kUnreadable, ""},
     {"atom_with_version_1_0", SourceKind::Bytes,
@@ -506,6 +506,20 @@ const ReadCase kReadCases[] = {
     {"blank_lines_and_a_blank_before_the_declaration",
      "\r\n\r\n <?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Late</title></channel></rss>\n",
      {{"/channel/Title", "Late"}}},
+    {"atom_1_0",
+     "<?xml version=\"1.0\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>x</title>"
+     "<entry><title>e</title><id>urn:e</id></entry></feed>\n",
+     {{"/versionName", "Atom 1.0"}, {"/version", "1.0"}, {"/channel/Title", "x"}, {"/items/0/Title", "e"},
+      {"/items/0/Guid", "urn:e"}}},
+    {"rss_1_0",
+     "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+     "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>x</title></channel>"
+     "<item><title>i</title></item></rdf:RDF>\n",
+     {{"/versionName", "RSS 1.0"}, {"/version", "1.0"}, {"/channel/Title", "x"}, {"/items/0/Title", "i"}}},
+    {"rss_0_90",
+     "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+     "xmlns=\"http://my.netscape.com/rdf/simple/0.9/\"><channel><title>x</title></channel></rdf:RDF>\n",
+     {{"/versionName", "RSS 0.9"}, {"/version", "0.9"}, {"/channel/Title", "x"}}},
     {"atom_0_3",
      "atom-0.3.xml",
      {{"/versionName", "Atom 0.3"},

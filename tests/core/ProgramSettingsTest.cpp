@@ -731,7 +731,9 @@ const DamageCase kDamageCases[] = {
     {"GarbageInTheSecondFeed",
      [](const std::string& t) {
          std::string d = t;
-         d.insert(FeedStart(t, 1) + 30, std::string("\x01<\xff\x00<</>garbage", 18));
+         // The literal operator keeps the NUL inside and counts the bytes itself.
+         using namespace std::string_literals;
+         d.insert(FeedStart(t, 1) + 30, "\x01<\xff\x00<</>garbage"s);
          return d;
      },
      {"a.xml", "c.xml", "d.xml", "e.xml"}, true},

@@ -61,13 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         {"NoChannel", "<rss version=\"2.0\"><title>t</title></rss>", kNotAFeed, "RSS 2.0"},
         {"Rss09NotRead", "<rss version=\"0.9\"><channel/></rss>", kNotAFeed, "RSS 0.9"},
         {"RdfRoot", "<rdf><channel/></rdf>", kNotAFeed, "RSS 1.0"},
-        {"Rss10Document",
+        {"Rss10DocumentIsRead",
          "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
          "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"x\"><title>t</title></channel>"
          "<item rdf:about=\"i\"><title>i</title></item></rdf:RDF>",
-         kNotAFeed, "RSS 1.0"},
+         kLoaded, "RSS 1.0"},
         {"Atom03", "<feed version=\"0.3\"><title>t</title></feed>", kLoaded, "Atom 0.3"},
-        {"Atom10NotRead", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title></feed>", kNotAFeed,
+        {"Atom10IsRead", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title></feed>", kLoaded,
+         "Atom 1.0"},
+        {"AtomOfUnknownNamespace", "<feed xmlns=\"http://example.com/atom\"><title>t</title></feed>", kNotAFeed,
          "Atom "},
         {"KnownTagAsRootIsNoFeed", "<channel><title>t</title></channel>", kNotAFeed, "RSS2.0"},
         {"HtmlPageHasNoRootLeft", "<html><body>no feed</body></html>", kUnreadable, "RSS2.0"},
@@ -137,6 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
          "http://b/"},
     }),
     CaseName<ChannelTextCase>);
+
+// A text as the first load reads it, and the same text after a save and a second load.
+struct ReloadCase {
+    std::string name;
+    std::string title;
+    std::string expected;
+};
+
+class TextReloadTest : public testing::TestWithParam<ReloadCase> {};
+
+TEST_P(TextReloadTest, SurvivesSaveAndReload) {
+    const ReloadCase& c = GetParam();
+    TFeed first;
+    ASSERT_EQ(LoadBytes(first, "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel>"
+                               "<title>" + c.title + "</title><item><description>" + c.title +
+                                   "</description></item></channel></rss>"),
+              kLoaded)
+        << first.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ(first.Channel->Title, c.expected);
+    ASSERT_EQ(first.Channel->Items.size(), 1u);
+    EXPECT_EQ(first.Channel->Items[0]->Description, c.expected);
+
+    first.BuildXml();
+    const std::string saved = first.XmlDoc->WriteToString(XmlLayout::Readable);
+    TFeed second;
+    ASSERT_EQ(LoadBytes(second, saved), kLoaded) << saved;
+    EXPECT_EQ(second.Channel->Title, c.expected) << saved;
+    ASSERT_EQ(second.Channel->Items.size(), 1u);
+    EXPECT_EQ(second.Channel->Items[0]->Description, c.expected) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, TextReloadTest,
+    testing::ValuesIn(std::vector<ReloadCase>{
+        {"CdataNumericReferencesVerbatim", "<![CDATA[Caf&#233; &#x41; &#8212;]]>", "Caf&#233; &#x41; &#8212;"},
+        {"CdataEscapedReferenceVerbatim", "<![CDATA[&amp;#233; & #1]]>", "&amp;#233; & #1"},
+        {"CdataBesideDoubleEscapedText", "Caf&amp;#233; <![CDATA[&#233;]]>", "Caf\xC3\xA9 &#233;"},
+        {"ReferenceToTheAmpersandBeforeAHash", "&#38;#233; &#x26;#x41;", "&#233; &#x41;"},
+        {"DoubleEscapedReferencesStillDecode", "Caf&amp;#233; &amp;#8212;", "Caf\xC3\xA9 \xE2\x80\x94"},
+        {"ReferenceDecoded", "Caf&#233;", "Caf\xC3\xA9"},
+    }),
+    CaseName<ReloadCase>);
 
 TEST(RssReaderTest, CommentedOutItemsAndHrefOnlyLinksAreNoContent) {
     TFeed feed;

@@ -198,7 +198,7 @@ TEST(FeedWriterTest, ConditionsOfCompoundElements) {
     EXPECT_NE(xml.find("<item><title></title><description></description><link></link>"
                        "<enclosure url=\"\" length=\"\" type=\"t\"></enclosure><guid isPermaLink=\"\">g</guid></item>"),
               std::string::npos);
-    EXPECT_NE(xml.find("<item><title>&lt;&amp;&gt;&apos;&quot; &amp;#233; \t</title><description></description>"
+    EXPECT_NE(xml.find("<item><title>&lt;&amp;&gt;&apos;&quot; &#38;#233; \t</title><description></description>"
                        "<link></link><guid isPermaLink=\"True\">h</guid></item>"),
               std::string::npos);
 }
@@ -302,8 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"NonCharactersDropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab", "ab", "ab"},
         {"C1ControlsDropped", "a\xC2\x80\xC2\x9F" "b", "ab", "ab", "ab"},
         {"MarkupEscapedOnce", "<&>'\"", "&lt;&amp;&gt;&apos;&quot;", "&lt;&amp;&gt;&apos;&quot;", "<&>'\""},
-        // Reading still decodes a reference escaped once more, as older files hold them.
-        {"TypedReferenceReadsAsItsCharacter", "&#233;", "&amp;#233;", "&amp;#233;", "\xC3\xA9"},
+        // "&amp;#233;" is how older files hold an escaped character, which
+        // reading still decodes; typed text that looks like a reference is
+        // written so that it reads back as typed.
+        {"TypedReferenceReadsBackAsTyped", "&#233; &#x41;", "&#38;#233; &#38;#x41;", "&#38;#233; &#38;#x41;",
+         "&#233; &#x41;"},
+        {"AmpersandsBeforeOtherTextEscapedAsEntity", "a&b &amp; &#", "a&amp;b &amp;amp; &#38;#",
+         "a&amp;b &amp;amp; &#38;#", "a&b &amp; &#"},
     }),
     CaseName<CharacterCase>);
 

@@ -162,7 +162,13 @@ TEST_P(HttpLimitTest, ABodyOverItsLimitFailsAtOnce) {
         ExpectFailure(result);
         EXPECT_NE(result.Error.find("larger than"), std::string::npos) << result.Error;
     }
+    // "At once" against a body read whole; AddressSanitizer makes the decompression
+    // several times slower, so its builds get more room.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+#else
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, HttpLimitTest, ::testing::ValuesIn(kLimitCases),

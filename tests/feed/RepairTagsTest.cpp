@@ -172,8 +172,8 @@ void RefRemoveXmlEnd(U& t, const std::vector<bool>& sections) {
     t = out;
 }
 
-// Step eight: a CDATA section becomes its escaped content; an unclosed one
-// loses its opening; comments are passed over whole.
+// Step eight: a CDATA section becomes its escaped content (an "&" before a
+// "#" as "&#38;"); an unclosed one loses its opening; comments are passed over whole.
 void RefCdata(U& t) {
     U out;
     for (size_t i = 0; i < t.size();) {
@@ -188,7 +188,7 @@ void RefCdata(U& t) {
             break;
         } else {
             for (size_t k = i + 9; k + 3 < section.end; ++k) {
-                if (t[k] == '&') out += ToU("&amp;");
+                if (t[k] == '&') out += ToU(k + 4 < section.end && t[k + 1] == '#' ? "&#38;" : "&amp;");
                 else if (t[k] == '<') out += ToU("&lt;");
                 else if (t[k] == '>') out += ToU("&gt;");
                 else out.push_back(t[k]);

@@ -165,6 +165,33 @@ TEST_F(SourceWindowTest, OriginalPageShowsTheRawTextOnlyWhenThereIsOne) {
     EXPECT_EQ(form->pgcSource->currentWidget(), form->tabSource);
 }
 
+TEST_F(SourceWindowTest, LargeOriginalTextIsPutOnItsPageWhenThePageIsChosen) {
+    window->LargeSourceSize = 16;
+    core::RawSourceText = "<rss>\r\n<channel><TITLE>caf\xC3\xA9</title>\r\n";
+    ShowWindow();
+    EXPECT_TRUE(form->pgcSource->isTabVisible(form->pgcSource->indexOf(form->tabRaw)));
+    EXPECT_TRUE(form->redRaw->toPlainText().isEmpty()) << "not yet: the page was not chosen";
+    form->pgcSource->setCurrentWidget(form->tabRaw);
+    EXPECT_EQ(form->redRaw->toPlainText(), QString::fromUtf8("<rss>\n<channel><TITLE>caf\xC3\xA9</title>\n"));
+    EXPECT_TRUE(form->redRaw->isReadOnly());
+    window->hide();
+    core::RawSourceText.clear();
+}
+
+// Large texts go into the editor a megabyte at a time: characters of several
+// bytes that straddle a piece's end and every kind of line end arrive whole.
+TEST_F(SourceWindowTest, LargeTextArrivesWholeWhateverItsCharactersAndLineEnds) {
+    std::string text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += "<a>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80" + std::to_string(i) + (i % 3 == 0 ? "</a>\r\n" : i % 3 == 1 ? "</a>\n" : "</a>\r");
+    editor->ShowPlainText(QString::fromStdString(text), true);
+    const QString whole = editor->Text();
+    editor->ShowPlainText(text, true);
+    EXPECT_EQ(editor->Text(), whole);
+    EXPECT_TRUE(editor->Colouring());
+    EXPECT_FALSE(editor->document()->isUndoAvailable()) << "showing a text is no edit to undo";
+}
+
 // --- View commands ----------------------------------------------------------------------
 
 struct ViewCase {

@@ -2,9 +2,10 @@
 // model holds them; the document's writer spells every character outside
 // ASCII as one character reference.
 
+#include "feed/writer/RssWriter.h"
+
 #include <exception>
 
-#include "feed/FeedModel.h"
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
 
@@ -36,7 +37,7 @@ private:
     XmlDocument& doc_;
 };
 
-void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
+void BuildChannel(XmlDocument& doc, XmlNode* rss, const TFeedChannel& ch) {
     Builder b(doc);
     XmlNode* channel = doc.AddElement(rss, "channel");
     b.Element(channel, "title", ch.Title);
@@ -118,16 +119,20 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
 
 }  // namespace
 
-void TFeed::BuildXml() {
-    Channel->LastBuildDate = FormatRfc822Date(Now());
-    XmlDoc->Clear();
+void WriteRssDocument(XmlDocument& doc, const TFeedChannel& channel) {
+    doc.Clear();
     try {
-        XmlNode* rss = XmlDoc->CreateRoot("rss");
+        XmlNode* rss = doc.CreateRoot("rss");
         XmlDocument::AddAttribute(rss, "version", "2.0");
-        BuildChannel(*XmlDoc, rss, *Channel);
+        BuildChannel(doc, rss, channel);
     } catch (const std::exception&) {
         // The document keeps what was built so far.
     }
+}
+
+void TFeed::BuildXml() {
+    Channel->LastBuildDate = FormatRfc822Date(Now());
+    WriteRssDocument(*XmlDoc, *Channel);
     PumpEvents();
 }
 

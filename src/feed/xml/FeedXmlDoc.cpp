@@ -1,12 +1,14 @@
 #include "feed/xml/FeedXmlDoc.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 #include <exception>
 
 #include "feed/FileIo.h"
 #include "feed/net/HttpClient.h"
 #include "feed/text/Encoding.h"
+#include "feed/text/TextRoutines.h"
 #include "feed/xml/RepairTags.h"
 
 namespace feed {
@@ -155,6 +157,32 @@ LoadStatus TFeedXMLDoc::LoadFromText(std::string_view text, bool repair) {
     }
 }
 
+namespace {
+
+// True when the root element's start tag names an Atom 1.0 feed (with or
+// without a prefix) or an rdf root.
+bool IsNamespacedFeedRoot(std::string_view text) {
+    size_t lt = text.find('<');
+    while (lt != std::string_view::npos && lt + 1 < text.size() && (text[lt + 1] == '?' || text[lt + 1] == '!')) {
+        const size_t close = text.compare(lt, 4, "<!--") == 0 ? text.find("-->", lt) : text.find('>', lt);
+        lt = close == std::string_view::npos ? close : text.find('<', close);
+    }
+    if (lt == std::string_view::npos) return false;
+    const size_t close = text.find('>', lt);
+    const std::string_view tag = text.substr(lt + 1, close == std::string_view::npos ? 0 : close - lt - 1);
+    size_t nameEnd = 0;
+    while (nameEnd < tag.size() && tag[nameEnd] != ' ' && tag[nameEnd] != '\t' && tag[nameEnd] != '\r' &&
+           tag[nameEnd] != '\n' && tag[nameEnd] != '/')
+        ++nameEnd;
+    const std::string_view name = tag.substr(0, nameEnd);
+    if (SameText(name.substr(0, std::min<size_t>(3, name.size())), "rdf")) return true;
+    const size_t colon = name.find(':');
+    const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return SameText(local, "feed") && tag.find("http://www.w3.org/2005/Atom") != std::string_view::npos;
+}
+
+}  // namespace
+
 LoadStatus TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair) {
     const bool fetched = source == Source::File || source == Source::Address;
     if (fetched) {
@@ -175,6 +203,12 @@ LoadStatus TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair
     if (!fetched && OnLoaded) OnLoaded(*this);
     // Group three: repair and parse.
     try {
+        if (repair && ParseNamespacedFeedsAsWritten && IsNamespacedFeedRoot(text)) {
+            KeepInnerMarkup = KeepInnerMarkupAsWritten;
+            const bool parsed = Parse(text);
+            KeepInnerMarkup = nullptr;
+            if (parsed) return kLoaded;
+        }
         if (repair) {
             text = RepairTags(std::move(text));
             if (OnRepaired) OnRepaired(*this);

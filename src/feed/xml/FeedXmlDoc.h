@@ -26,6 +26,13 @@ public:
     // Why the last address load could not download anything ("HTTP status 404
     // Not Found", or the network's error); empty after any other load.
     std::string DownloadError;
+    // A well-formed Atom 1.0 feed or rdf document is parsed as written: the
+    // tag repair knows the names of RSS 2.0 and Atom 0.3 only and would turn
+    // the other elements of these formats into text. Others, and these when
+    // not well-formed, are repaired first.
+    bool ParseNamespacedFeedsAsWritten = false;
+    // KeepInnerMarkup for that parse as written.
+    std::function<bool(const XmlNode&)> KeepInnerMarkupAsWritten;
     // Fired once the text to parse is at hand.
     Event OnLoaded;
     // Fired after the tag repair, only when a repair was asked for.

@@ -347,7 +347,9 @@ void ReplaceCdataSections(std::string& text) {
             } else {
                 for (size_t i = lt + 9; i < contentEnd; ++i) {
                     switch (text[i]) {
-                        case '&': out += "&amp;"; break;
+                        // Before a "#" as a reference, which the parser keeps apart
+                        // from the double-escaped references of older feeds.
+                        case '&': out += i + 1 < contentEnd && text[i + 1] == '#' ? "&#38;" : "&amp;"; break;
                         case '<': out += "&lt;"; break;
                         case '>': out += "&gt;"; break;
                         default: out.push_back(text[i]); break;

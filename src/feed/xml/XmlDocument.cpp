@@ -23,8 +23,10 @@ public:
 };
 
 // Decodes the reference or entity at text[pos] == '&' into out; returns the
-// position after it, or pos + 1 when the '&' is plain text.
-size_t DecodeEntity(std::string_view text, size_t pos, std::string& out) {
+// position after it, or pos + 1 when the '&' is plain text. With
+// `markVerbatim`, a reference to "&" that a "#" follows is stored as
+// kVerbatimAmpersand.
+size_t DecodeEntity(std::string_view text, size_t pos, std::string& out, bool markVerbatim) {
     const size_t limit = std::min(text.size(), pos + 16);
     size_t semi = pos + 1;
     while (semi < limit && text[semi] != ';' && text[semi] != '&' && text[semi] != '<') ++semi;
@@ -48,7 +50,10 @@ size_t DecodeEntity(std::string_view text, size_t pos, std::string& out) {
         const std::optional<unsigned long> value = ReferenceValue(body.substr(1));
         if (value && *value != 255) {
             if (const std::optional<char32_t> c = ReferencedCharacter(*value)) {
-                AppendUtf8(out, *c);
+                if (markVerbatim && *c == U'&' && semi + 1 < text.size() && text[semi + 1] == '#')
+                    out += kVerbatimAmpersand;
+                else
+                    AppendUtf8(out, *c);
                 return semi + 1;
             }
         }
@@ -58,7 +63,7 @@ size_t DecodeEntity(std::string_view text, size_t pos, std::string& out) {
 }
 
 // Appends character data text[from, to) to out, replacing entities and references.
-void AppendCharacterData(std::string_view text, size_t from, size_t to, std::string& out) {
+void AppendCharacterData(std::string_view text, size_t from, size_t to, std::string& out, bool markVerbatim) {
     while (from < to) {
         const void* hit = std::memchr(text.data() + from, '&', to - from);
         if (!hit) {
@@ -67,13 +72,25 @@ void AppendCharacterData(std::string_view text, size_t from, size_t to, std::str
         }
         const size_t amp = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
         out.append(text.data() + from, amp - from);
-        from = DecodeEntity(text.substr(0, to), amp, out);
+        from = DecodeEntity(text.substr(0, to), amp, out, markVerbatim);
     }
+}
+
+// Appends text that stands as written, every "&#" in it with kVerbatimAmpersand.
+void AppendMarkingVerbatim(std::string& out, std::string_view text) {
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#")) {
+        out.append(text.substr(0, at));
+        out += kVerbatimAmpersand;
+        text.remove_prefix(at + 1);
+    }
+    out.append(text);
 }
 
 class Parser {
 public:
-    Parser(std::string_view text, std::deque<XmlNode>& nodes) : text_(text), nodes_(nodes) {}
+    Parser(std::string_view text, std::deque<XmlNode>& nodes, bool markVerbatim,
+           const std::function<bool(const XmlNode&)>& keepInner)
+        : text_(text), nodes_(nodes), markVerbatim_(markVerbatim), keepInner_(keepInner) {}
 
     XmlNode* Run() {
         size_t pos = 0;
@@ -173,7 +190,7 @@ private:
             const size_t close = text_.find(text_[p], p + 1);
             if (close == std::string_view::npos)
                 throw ParseError(p, "unterminated value of attribute " + attr.Name);
-            AppendCharacterData(text_, p + 1, close, attr.Value);
+            AppendCharacterData(text_, p + 1, close, attr.Value, markVerbatim_);
             node->Attributes.push_back(std::move(attr));
             p = close + 1;
         }
@@ -189,7 +206,7 @@ private:
         while (current) {
             const size_t lt = text_.find('<', pos);
             if (lt == std::string_view::npos) {
-                AppendCharacterData(text_, pos, text_.size(), current->Value);
+                AppendCharacterData(text_, pos, text_.size(), current->Value, markVerbatim_);
                 throw ParseError(text_.size(), "unexpected end of the document: <" + current->Name + "> is not closed");
             }
             if (lt > pos) {
@@ -198,7 +215,7 @@ private:
                 std::string& value = current->Value;
                 const bool first = value.empty();
                 if (first) value.reserve(lt - pos);
-                AppendCharacterData(text_, pos, lt, value);
+                AppendCharacterData(text_, pos, lt, value, markVerbatim_);
                 if (first && value.capacity() - value.size() > 64 + value.size() / 8) value.shrink_to_fit();
             }
             pos = lt;
@@ -224,7 +241,9 @@ private:
             } else if (text_.compare(pos, 9, "<![CDATA[") == 0) {
                 const size_t end = text_.find("]]>", pos + 9);
                 if (end == std::string_view::npos) throw ParseError(pos, "unterminated CDATA section");
-                current->Value.append(text_.data() + pos + 9, end - pos - 9);
+                const std::string_view content = text_.substr(pos + 9, end - pos - 9);
+                if (markVerbatim_) AppendMarkingVerbatim(current->Value, content);
+                else current->Value.append(content);
                 pos = end + 3;
             } else if (text_.compare(pos, 2, "<?") == 0) {
                 const size_t end = text_.find("?>", pos + 2);
@@ -239,7 +258,11 @@ private:
             } else {
                 XmlNode* child = NewNode(current);
                 pos = ReadStartTag(pos, child, selfClosed);
-                if (!selfClosed) {
+                if (!selfClosed && keepInner_ && keepInner_(*child)) {
+                    const size_t end = InnerEnd(pos, child->Name);
+                    child->Value.assign(text_.data() + pos, end - pos);
+                    pos = text_.find('>', end) + 1;
+                } else if (!selfClosed) {
                     open.push_back(child);
                     current = child;
                 }
@@ -248,8 +271,30 @@ private:
         return root;
     }
 
+    // Where the end tag of an element `name` whose content starts at pos
+    // begins, counting elements of the same name inside it.
+    size_t InnerEnd(size_t pos, const std::string& name) const {
+        int depth = 0;
+        for (size_t lt = text_.find('<', pos); lt != std::string_view::npos; lt = text_.find('<', lt + 1)) {
+            const bool end = text_.compare(lt, 2, "</") == 0;
+            const size_t nameStart = lt + (end ? 2 : 1);
+            const size_t nameEnd = ReadName(nameStart);
+            if (!SameText(text_.substr(nameStart, nameEnd - nameStart), name)) continue;
+            const size_t close = text_.find('>', nameEnd);
+            if (close == std::string_view::npos) break;
+            if (!end) {
+                if (text_[close - 1] != '/') ++depth;
+            } else if (depth-- == 0) {
+                return lt;
+            }
+        }
+        throw ParseError(pos, "unexpected end of the document: <" + name + "> is not closed");
+    }
+
     std::string_view text_;
     std::deque<XmlNode>& nodes_;
+    bool markVerbatim_;
+    const std::function<bool(const XmlNode&)>& keepInner_;
 };
 
 std::string PositionText(std::string_view text, size_t offset) {
@@ -406,7 +451,9 @@ void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style) {
         const auto b = static_cast<unsigned char>(p[i]);
         size_t next = i + 1;
         switch (b) {
-            case '&': out += "&amp;"; break;
+            // "&#" as text is written with a reference to the "&": the feed
+            // reader decodes "&amp;#n;" as the double-escaped form of older files.
+            case '&': out += i + 1 < n && p[i + 1] == '#' ? "&#38;" : "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '\'': out += "&apos;"; break;
@@ -421,6 +468,10 @@ void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style) {
                 if (b >= 0x80) {
                     next = i;
                     const char32_t cp = NextCodePoint(text, next);
+                    if (IsVerbatimAmpersandAt(text, i)) {
+                        out += "&#38;";
+                        break;
+                    }
                     if (IsXmlForbidden(cp)) break;
                     if (!style.AsciiOnly) out.append(p + i, next - i);
                     else if (cp >= 0xA0) AppendNumericRef(out, cp);
@@ -431,6 +482,27 @@ void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style) {
         i = FindControlHighOrAnyOf(p, from, n, kMarkup);
     }
     out.append(p + from, n - from);
+}
+
+bool IsVerbatimAmpersandAt(std::string_view text, size_t at) {
+    return text.compare(at, kVerbatimAmpersand.size(), kVerbatimAmpersand) == 0 &&
+           at + kVerbatimAmpersand.size() < text.size() && text[at + kVerbatimAmpersand.size()] == '#';
+}
+
+std::string RestoreVerbatimAmpersands(std::string text) {
+    size_t at = text.find(kVerbatimAmpersand);
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (; at != std::string::npos; at = text.find(kVerbatimAmpersand, at + 1)) {
+        if (!IsVerbatimAmpersandAt(text, at)) continue;
+        out.append(text, from, at - from);
+        out.push_back('&');
+        from = at + kVerbatimAmpersand.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 XmlDocument::XmlDocument() = default;
@@ -471,7 +543,7 @@ bool XmlDocument::Parse(std::string_view text) {
     nodes_.clear();
     root_ = nullptr;
     ParseErrorMessage.clear();
-    Parser parser(text, nodes_);
+    Parser parser(text, nodes_, MarkVerbatimAmpersands, KeepInnerMarkup);
     try {
         root_ = parser.Run();
         return true;

@@ -79,6 +79,16 @@ public:
     // The same text handed to the sink in pieces of about a megabyte.
     void Write(XmlLayout layout, const XmlSink& sink) const;
 
+    // Parse stores an "&" that the text holds as itself (inside a CDATA
+    // section, or written as the reference "&#38;") and that a "#" follows
+    // as kVerbatimAmpersand, so that a reader which decodes the references
+    // left in the text of older feeds can tell it from an escaped "&amp;".
+    bool MarkVerbatimAmpersands = false;
+    // Parse gives an element for which this answers true (asked once its
+    // start tag is read) its whole inner markup, as written, as its Value,
+    // and no children.
+    std::function<bool(const XmlNode&)> KeepInnerMarkup;
+
     std::string DeclarationVersion = "1.0";
     std::string DeclarationEncoding = "windows-1252";
     std::string ParseErrorMessage;
@@ -89,6 +99,17 @@ private:
     std::deque<XmlNode> nodes_;
     XmlNode* root_ = nullptr;
 };
+
+// What Parse stores for an "&" held as itself before a "#" when asked to (a
+// character XML forbids, so it can stand for nothing else); the writer writes
+// it as "&#38;".
+inline constexpr std::string_view kVerbatimAmpersand = "\xEF\xBF\xBF";
+
+// True when text[at] starts a kVerbatimAmpersand that a "#" follows.
+bool IsVerbatimAmpersandAt(std::string_view text, size_t at);
+
+// The text with each kVerbatimAmpersand before a "#" made an "&" again.
+std::string RestoreVerbatimAmpersands(std::string text);
 
 // How a stored text is written.
 struct EscapeStyle {

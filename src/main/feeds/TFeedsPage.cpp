@@ -51,14 +51,14 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string FolderOf(const QString& file) { return (QFileInfo(file).absolutePath() + "/").toStdString(); }
 
 // Where a file dialog starts: the remembered folder (relative ones under the
-// program folder) when it exists, else the program folder.
+// user's folder) when it exists, else the user's folder.
 QString StartFolder(const std::string& remembered) {
-    const QString program = Q(core::ProgramFolder());
+    const QString base = Q(core::UserFolder());
     if (!remembered.empty()) {
-        const QString folder = QDir(program).absoluteFilePath(Q(remembered));
+        const QString folder = QDir(base).absoluteFilePath(Q(remembered));
         if (QFileInfo(folder).isDir()) return folder;
     }
-    return program;
+    return base;
 }
 
 std::vector<std::unique_ptr<feed::TFeedInfo>>& Entries() { return core::Settings->Feeds; }
@@ -105,6 +105,15 @@ void TFeedsPage::RemoveEntry(int row) {
 void TFeedsPage::RemoveUnsavedSelectedEntry() {
     const int row = ui->lstFeeds->currentRow();
     if (row >= 0 && row < static_cast<int>(Entries().size()) && Entries()[row]->LocalFile.empty()) RemoveEntry(row);
+}
+
+void TFeedsPage::AddFeedFile(const QString& path) {
+    const std::string file = path.toStdString();
+    if (FindFeedEntry(file) != -1) return;
+    auto entry = std::make_unique<feed::TFeedInfo>();
+    entry->LocalFile = file;
+    InsertEntry(ui->lstFeeds->count(), std::move(entry));
+    core::SaveSettings();
 }
 
 int TFeedsPage::FindFeedEntry(const std::string& path) const {
@@ -371,12 +380,16 @@ void TFeedsPage::KeepOpenFeedSelected() {
 // --- Open, Download, New, Remove --------------------------------------------------------
 
 void TFeedsPage::OpenFeed() {
+    OpenFeedFile({});
+}
+
+void TFeedsPage::OpenFeedFile(const QString& given) {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
     const ui::WaitCursor wait;
     QApplication::processEvents();
-    const QString path = main_->dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml");
+    const QString path = given.isEmpty() ? main_->dlgOpen->Execute(OpenStartFolder(), {}, kOpenFilter, "xml") : given;
     if (!path.isEmpty()) {
         feed::TFeed& scratch = *core::ScratchFeed;
         scratch.Clear();
@@ -416,12 +429,17 @@ void TFeedsPage::OpenFeed() {
 }
 
 void TFeedsPage::DownloadFeed() {
+    DownloadFeedFrom({});
+}
+
+void TFeedsPage::DownloadFeedFrom(const QString& given) {
     core::SourceSaved = false;
     if (!SavePrompt(kPromptSwitch)) return;
 
-    QString address = Q(core::CurrentFeed->FeedInfo->RemoteFile);
-    for (;;) {
-        const std::optional<QString> answer = main_->dlgInput->Execute("RSS Feed Download", "URL", address);
+    QString address = given.isEmpty() ? Q(core::CurrentFeed->FeedInfo->RemoteFile) : given;
+    for (bool ask = given.isEmpty();; ask = true) {
+        const std::optional<QString> answer =
+            ask ? main_->dlgInput->Execute("RSS Feed Download", "URL", address) : std::optional<QString>(address);
         if (!answer) return;
         LoadOutcome outcome;
         {

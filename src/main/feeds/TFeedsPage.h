@@ -33,6 +33,12 @@ public:
     void SelectFeed();
     void lstFeedsListBoxClick();
     void OpenFeed();
+    // Open and Download of a given file or address, after the unsaved-changes
+    // question; an empty one asks for it as the commands do.
+    void OpenFeedFile(const QString& path);
+    void DownloadFeedFrom(const QString& address);
+    // Adds a file to the list of known feeds without opening it.
+    void AddFeedFile(const QString& path);
     // Saves the open feed; true when it was written.
     bool SaveFeed(bool saveAs);
     void DownloadFeed();

@@ -328,7 +328,7 @@ void TImagePage::OpenImageFile() {
     const std::string& lastOpen = core::Settings->LastImageOpenPath;
     const QString folder = !lastOpen.empty() && QDir(QString::fromStdString(lastOpen)).exists()
                                ? QString::fromStdString(lastOpen)
-                               : QString::fromStdString(core::ProgramFolder());
+                               : QString::fromStdString(core::UserFolder());
     const QString path = main_->dlgOpen->Execute(
         folder, QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile), kImageFilter);
     if (path.isEmpty()) return;
@@ -368,7 +368,7 @@ void TImagePage::SaveImageFile() {
     const std::string& lastSave = core::Settings->LastImageSavePath;
     const QString folder = !lastSave.empty() && QDir(QString::fromStdString(lastSave)).exists()
                                ? QString::fromStdString(lastSave)
-                               : QString::fromStdString(core::ProgramFolder());
+                               : QString::fromStdString(core::UserFolder());
     const QString fileName = QString::fromStdString(core::CurrentFeed->FeedInfo->LocalImageFile);
     for (;;) {
         const QString path = main_->dlgSave->Execute(folder, fileName, kImageFilter);

@@ -78,6 +78,7 @@ void TToolWindows::BuildWizardFeed(const TWizardFeed& answers) {
 }
 
 void TToolWindows::OfferWizardAtStart() {
+    if (main_.SkipWizardOffer) return;
     const auto& feeds = core::Settings->Feeds;
     if (feeds.size() != 1) return;
     const QString file = QString::fromStdString(feeds[0]->LocalFile);

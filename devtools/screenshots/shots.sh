@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of every page with a real feed: 300 items with long descriptions and
 # a channel image served by a local web server. Needs xvfb-run (package xvfb).
-#   tools/screenshots/shots.sh [OUT_DIR] [SKIN]
+#   devtools/screenshots/shots.sh [OUT_DIR] [SKIN]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${QUORVANE_BUILD_DIR:-$root/build}"

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const QString skin = argc > 2 ? argv[2] : "Default";
 
     core::InitGlobals();
-    core::Settings->Skin = core::ProgramFolder() + "Skins/" + skin.toStdString() + "/skin.ini";
+    core::Settings->Skin = core::SkinsFolder() + skin.toStdString() + "/skin.ini";
 
     TfrmSplash splash;
     frmSplash = &splash;
