@@ -81,7 +81,7 @@ void TfrmMain::ViewSource() {
         }
 
         auto parsed = std::make_unique<feed::TFeed>();
-        feed::LoadStatus status = feed::kUnexpected;
+        feed::LoadResult status = feed::kUnexpected;
         {
             const ui::BusyWhile busy(ui->pgcMain);  // while the edited text is parsed
             ShowLoadProgress(*parsed);
@@ -98,7 +98,7 @@ void TfrmMain::ViewSource() {
             if (dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo, QString::fromUtf8(kNotValidQuestion)) !=
                 TMsgResult::Yes)
                 return;  // the open feed stays exactly as it was
-            core::SourceError = parsed->XmlDoc->ParseErrorMessage;
+            core::SourceError = status.Describe();
             continue;
         }
 

@@ -1,7 +1,6 @@
 // The feed loads and the readers that turn a parsed document into the model.
 
 #include <cstring>
-#include <exception>
 #include <optional>
 
 #include "feed/FeedModel.h"
@@ -51,19 +50,46 @@ void ReadAttributes(const XmlNode& node, Owner& owner, const std::array<Attribut
     for (const auto& f : fields) owner.*f.Member = AttributeOf(node, f.Name);
 }
 
-// Reads a decimal integer the whole text must consist of (an optional sign, then digits).
-int StrictInt(const std::string& text) {
+// A decimal integer the whole text must consist of (an optional sign, then
+// digits), or nothing. Values beyond a million are read as a million.
+std::optional<int> StrictInt(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) throw ConversionError("'" + text + "' is not a valid integer value");
+    if (i == text.size()) return std::nullopt;
     long value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') throw ConversionError("'" + text + "' is not a valid integer value");
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
         value = value * 10 + (text[i] - '0');
         if (value > 1000000) value = 1000000;
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+// Marks the days named in skipDays; false when a name is no day.
+bool ReadSkipDays(const XmlNode& node, TFeedChannel& channel) {
+    // Only elements count; comments and the like between them are no days.
+    for (const XmlNode* day : node.Children) {
+        if (!day->IsElement()) continue;
+        const std::string_view name = TrimControls(day->Value);
+        int index = -1;
+        for (int d = 0; d < TFeedChannel::kDayCount; ++d)
+            if (SameText(name, kDayNames[d])) index = d;
+        if (index < 0) return false;
+        channel.SetSkipDays(index, true);
+    }
+    return true;
+}
+
+// Marks the hours listed in skipHours; false when one is no hour 0..24.
+bool ReadSkipHours(const XmlNode& node, TFeedChannel& channel) {
+    for (const XmlNode* hour : node.Children) {
+        if (!hour->IsElement()) continue;
+        const std::optional<int> value = StrictInt(TrimControls(hour->Value));
+        if (!value || *value < 0 || *value >= TFeedChannel::kHourCount) return false;
+        channel.SetSkipHours(*value, true);
+    }
+    return true;
 }
 
 // Children of the channel, by their lower-case name.
@@ -190,27 +216,27 @@ XmlNode* EmailOf(XmlNode& node) {
 
 }  // namespace
 
-LoadStatus TFeed::LoadFromFile() {
+LoadResult TFeed::LoadFromFile() {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromFile(FeedInfo->LocalFile, true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromFileBytes(std::string bytes) {
+LoadResult TFeed::LoadFromFileBytes(std::string bytes) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromFileBytes(std::move(bytes), true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromUrl() {
+LoadResult TFeed::LoadFromUrl() {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromUrl(FeedInfo->RemoteFile, true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromStream(std::string_view streamText) {
+LoadResult TFeed::LoadFromStream(std::string_view streamText) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromStream(streamText, true), Detect::No);
 }
 
-LoadStatus TFeed::LoadFromText(std::string_view text) {
+LoadResult TFeed::LoadFromText(std::string_view text) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromText(text, true), Detect::No);
 }
@@ -224,30 +250,26 @@ void TFeed::BindDocumentEvents() {
     };
 }
 
-LoadStatus TFeed::FinishLoad(LoadStatus docStatus, Detect detect) {
-    if (docStatus != kLoaded) return docStatus;
-    LoadStatus status = kLoaded;
+LoadResult TFeed::FinishLoad(LoadResult docResult, Detect detect) {
+    if (!docResult) return docResult;
+    LoadResult result;
     try {
-        if (detect == Detect::No) {
-            status = ReadRss() ? kLoaded : kNotAFeed;
-        } else {
-            DetectVersion();
-            if (VersionName == "Atom 0.3") {
-                status = ReadAtom() ? kLoaded : kNotAFeed;
-            } else if (VersionName == "RSS 0.9" || VersionName == "RSS 1.0") {
-                status = kNotAFeed;
-            } else if (VersionName.rfind("RSS ", 0) == 0) {
-                // Known versions, and an rss root of an unknown version, are read as RSS.
-                status = ReadRss() ? kLoaded : kNotAFeed;
-            } else {
-                status = kNotAFeed;  // a root that no reader understands
-            }
-        }
+        result = ReadFormat(detect) ? kLoaded : kNotAFeed;
     } catch (...) {
-        status = kUnexpected;
+        result = kUnexpected;  // memory ran out while the model was filled
     }
     if (OnParsed) OnParsed(*this);
-    return status;
+    return result;
+}
+
+bool TFeed::ReadFormat(Detect detect) {
+    if (detect == Detect::No) return ReadRss();
+    DetectVersion();
+    if (VersionName == "Atom 0.3") return ReadAtom();
+    if (VersionName == "RSS 0.9" || VersionName == "RSS 1.0") return false;
+    // Known versions, and an rss root of an unknown version, are read as RSS;
+    // a root that no reader understands is no feed.
+    return VersionName.rfind("RSS ", 0) == 0 && ReadRss();
 }
 
 void TFeed::DetectVersion() {
@@ -264,132 +286,113 @@ void TFeed::DetectVersion() {
 }
 
 bool TFeed::ReadRss() {
-    try {
-        XmlNode* root = XmlDoc->Root();
-        if (!root) return false;
-        Version = root->AttributeByName("version");
-        auto* channelNode = const_cast<XmlNode*>(root->FindFirst("channel"));
-        if (!channelNode) return false;
-        TFeedChannel& ch = *Channel;
-        for (XmlNode* child : channelNode->Children) {
-            XmlNode& n = *child;
-            switch (FieldOf(n)) {
-                case Field::Category:
-                    ch.Category = TextOf(n);
-                    ch.CategoryDomain = AttributeOf(n, "domain");
-                    break;
-                case Field::Cloud: ReadAttributes(n, ch, kCloudAttributes); break;
-                case Field::Copyright: ch.Copyright = TextOf(n); break;
-                case Field::Description: ch.Description = TextOf(n); break;
-                case Field::Docs: ch.Docs = TextOf(n); break;
-                case Field::Generator: ch.Generator = TextOf(n); break;
-                case Field::Language: ch.Language = TextOf(n); break;
-                case Field::LastBuildDate: ch.LastBuildDate = TextOf(n); break;
-                case Field::Link:
-                    if (!IsHrefOnlyLink(n)) ch.Link = TextOf(n);
-                    break;
-                case Field::ManagingEditor: ch.ManagingEditor = TextOf(n); break;
-                case Field::PubDate: ch.PubDate = TextOf(n); break;
-                case Field::Rating: ch.Rating = TextOf(n); break;
-                case Field::SkipDays:
-                    // Only elements count; comments and the like between them are no days.
-                    for (const XmlNode* day : n.Children) {
-                        if (!day->IsElement()) continue;
-                        const std::string_view name = TrimControls(day->Value);
-                        int index = -1;
-                        for (int d = 0; d < 7; ++d)
-                            if (SameText(name, kDayNames[d])) index = d;
-                        ch.SetSkipDays(index, true);
-                    }
-                    break;
-                case Field::SkipHours:
-                    for (const XmlNode* hour : n.Children) {
-                        if (!hour->IsElement()) continue;
-                        ch.SetSkipHours(StrictInt(std::string(TrimControls(hour->Value))), true);
-                    }
-                    break;
-                case Field::TextInput: ReadTextInput(n, ch); break;
-                case Field::Title: ch.Title = TextOf(n); break;
-                case Field::Ttl: ch.Ttl = TextOf(n); break;
-                case Field::WebMaster: ch.WebMaster = TextOf(n); break;
-                case Field::Image:
-                    ReadImage(n, *ch.Image);
-                    PumpEvents();
-                    break;
-                case Field::Item: {
-                    auto item = std::make_unique<TFeedItem>();
-                    ReadRssItem(n, *item);
-                    ch.Items.push_back(std::move(item));
-                    PumpEvents();
-                    break;
-                }
-                default: break;
+    XmlNode* root = XmlDoc->Root();
+    if (!root) return false;
+    Version = root->AttributeByName("version");
+    auto* channelNode = const_cast<XmlNode*>(root->FindFirst("channel"));
+    if (!channelNode) return false;
+    TFeedChannel& ch = *Channel;
+    for (XmlNode* child : channelNode->Children) {
+        XmlNode& n = *child;
+        switch (FieldOf(n)) {
+            case Field::Category:
+                ch.Category = TextOf(n);
+                ch.CategoryDomain = AttributeOf(n, "domain");
+                break;
+            case Field::Cloud: ReadAttributes(n, ch, kCloudAttributes); break;
+            case Field::Copyright: ch.Copyright = TextOf(n); break;
+            case Field::Description: ch.Description = TextOf(n); break;
+            case Field::Docs: ch.Docs = TextOf(n); break;
+            case Field::Generator: ch.Generator = TextOf(n); break;
+            case Field::Language: ch.Language = TextOf(n); break;
+            case Field::LastBuildDate: ch.LastBuildDate = TextOf(n); break;
+            case Field::Link:
+                if (!IsHrefOnlyLink(n)) ch.Link = TextOf(n);
+                break;
+            case Field::ManagingEditor: ch.ManagingEditor = TextOf(n); break;
+            case Field::PubDate: ch.PubDate = TextOf(n); break;
+            case Field::Rating: ch.Rating = TextOf(n); break;
+            case Field::SkipDays:
+                if (!ReadSkipDays(n, ch)) return false;
+                break;
+            case Field::SkipHours:
+                if (!ReadSkipHours(n, ch)) return false;
+                break;
+            case Field::TextInput: ReadTextInput(n, ch); break;
+            case Field::Title: ch.Title = TextOf(n); break;
+            case Field::Ttl: ch.Ttl = TextOf(n); break;
+            case Field::WebMaster: ch.WebMaster = TextOf(n); break;
+            case Field::Image:
+                ReadImage(n, *ch.Image);
+                PumpEvents();
+                break;
+            case Field::Item: {
+                auto item = std::make_unique<TFeedItem>();
+                ReadRssItem(n, *item);
+                ch.Items.push_back(std::move(item));
+                PumpEvents();
+                break;
             }
+            default: break;
         }
-        PumpEvents();
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    PumpEvents();
+    return true;
 }
 
 bool TFeed::ReadAtom() {
-    try {
-        XmlNode* root = XmlDoc->Root();
-        if (!root) return false;
-        Version = root->AttributeByName("version");
-        TFeedChannel& ch = *Channel;
-        for (XmlNode* child : root->Children) {
-            XmlNode& n = *child;
-            switch (FieldOf(n)) {
-                case Field::Title: ch.Title = ContentOf(n); break;
-                case Field::Link: ch.Link = AttributeOf(n, "href"); break;
-                case Field::Author:
-                    if (XmlNode* email = EmailOf(n)) ch.ManagingEditor = TextOf(*email);
-                    break;
-                case Field::Tagline: ch.Description = ContentOf(n); break;
-                case Field::Generator: ch.Generator = TextOf(n); break;
-                case Field::Copyright: ch.Copyright = ContentOf(n); break;
-                case Field::Info: ch.Docs = ContentOf(n); break;
-                case Field::Modified:
-                    ch.LastBuildDate = Clean(AtomDateToRfc822(n.Value));
-                    ch.PubDate = ch.LastBuildDate;
-                    break;
-                case Field::Entry: {
-                    auto item = std::make_unique<TFeedItem>();
-                    for (XmlNode* e : n.Children) {
-                        switch (FieldOf(*e)) {
-                            case Field::Title: item->Title = ContentOf(*e); break;
-                            case Field::Link: item->Link = AttributeOf(*e, "href"); break;
-                            case Field::Author:
-                                if (XmlNode* email = EmailOf(*e)) item->Author = TextOf(*email);
-                                break;
-                            case Field::Id: item->Guid = TextOf(*e); break;
-                            case Field::Issued: item->PubDate = Clean(AtomDateToRfc822(e->Value)); break;
-                            case Field::Summary: {
-                                // An empty summary does not wipe out content read before it.
-                                std::string summary = ContentOf(*e);
-                                if (!summary.empty() || item->Description.empty()) item->Description = std::move(summary);
-                                break;
-                            }
-                            case Field::Content:
-                                if (item->Description.empty()) item->Description = ContentOf(*e);
-                                break;
-                            default: break;
+    XmlNode* root = XmlDoc->Root();
+    if (!root) return false;
+    Version = root->AttributeByName("version");
+    TFeedChannel& ch = *Channel;
+    for (XmlNode* child : root->Children) {
+        XmlNode& n = *child;
+        switch (FieldOf(n)) {
+            case Field::Title: ch.Title = ContentOf(n); break;
+            case Field::Link: ch.Link = AttributeOf(n, "href"); break;
+            case Field::Author:
+                if (XmlNode* email = EmailOf(n)) ch.ManagingEditor = TextOf(*email);
+                break;
+            case Field::Tagline: ch.Description = ContentOf(n); break;
+            case Field::Generator: ch.Generator = TextOf(n); break;
+            case Field::Copyright: ch.Copyright = ContentOf(n); break;
+            case Field::Info: ch.Docs = ContentOf(n); break;
+            case Field::Modified:
+                ch.LastBuildDate = Clean(AtomDateToRfc822(n.Value));
+                ch.PubDate = ch.LastBuildDate;
+                break;
+            case Field::Entry: {
+                auto item = std::make_unique<TFeedItem>();
+                for (XmlNode* e : n.Children) {
+                    switch (FieldOf(*e)) {
+                        case Field::Title: item->Title = ContentOf(*e); break;
+                        case Field::Link: item->Link = AttributeOf(*e, "href"); break;
+                        case Field::Author:
+                            if (XmlNode* email = EmailOf(*e)) item->Author = TextOf(*email);
+                            break;
+                        case Field::Id: item->Guid = TextOf(*e); break;
+                        case Field::Issued: item->PubDate = Clean(AtomDateToRfc822(e->Value)); break;
+                        case Field::Summary: {
+                            // An empty summary does not wipe out content read before it.
+                            std::string summary = ContentOf(*e);
+                            if (!summary.empty() || item->Description.empty()) item->Description = std::move(summary);
+                            break;
                         }
+                        case Field::Content:
+                            if (item->Description.empty()) item->Description = ContentOf(*e);
+                            break;
+                        default: break;
                     }
-                    ch.Items.push_back(std::move(item));
-                    PumpEvents();
-                    break;
                 }
-                default: break;
+                ch.Items.push_back(std::move(item));
+                PumpEvents();
+                break;
             }
+            default: break;
         }
-        PumpEvents();
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    PumpEvents();
+    return true;
 }
 
 }  // namespace feed
