@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "feed/FeedModel.h"
+#include "feed/reader/Extensions.h"
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
 
@@ -89,6 +90,7 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
         b.ElementIf(image, "description", img.Description);
         b.ElementIf(image, "width", img.Width);
         b.ElementIf(image, "height", img.Height);
+        for (const std::string& xml : img.Extensions) doc.AddRaw(image, xml);
     }
 
     for (const auto& itemPtr : ch.Items) {
@@ -113,7 +115,9 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, TFeedChannel& ch) {
             XmlNode* source = b.Element(item, "source", it.Source);
             Builder::Attribute(source, "url", it.SourceUrl);
         }
+        for (const std::string& xml : it.Extensions) doc.AddRaw(item, xml);
     }
+    for (const std::string& xml : ch.Extensions) doc.AddRaw(channel, xml);
 }
 
 }  // namespace
@@ -124,6 +128,8 @@ void TFeed::BuildXml() {
     try {
         XmlNode* rss = XmlDoc->CreateRoot("rss");
         XmlDocument::AddAttribute(rss, "version", "2.0");
+        for (const NamespaceDeclaration& d : RootDeclarations(*Channel))
+            XmlDocument::AddAttribute(rss, "xmlns:" + d.Prefix, d.Uri);
         BuildChannel(*XmlDoc, rss, *Channel);
     } catch (const std::exception&) {
         // The document keeps what was built so far.
