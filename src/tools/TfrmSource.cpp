@@ -233,9 +233,13 @@ void TfrmSource::ShowRawSource() {
     }
     QTextDocument* shown = document.release();
     shown->setParent(ui->redRaw);
+    // The view deletes a document of its own when it is replaced; one given to
+    // it before (a child of the view) is deleted here. Asked before the
+    // replacement: afterwards the view's own document is gone.
     QTextDocument* previous = ui->redRaw->document();
+    const bool givenBefore = previous && previous->parent() == ui->redRaw;
     ui->redRaw->setDocument(shown);
-    if (previous && previous->parent() == ui->redRaw) previous->deleteLater();
+    if (givenBefore) previous->deleteLater();
 }
 
 bool TfrmSource::ShowXml(std::string xml, bool colour) {
