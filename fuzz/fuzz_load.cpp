@@ -30,18 +30,18 @@ namespace {
 
 void CheckLoadSaveReload(std::string_view bytes) {
     feed::TFeed first;
-    const feed::LoadStatus status = first.LoadFromFileBytes(std::string(bytes));
-    if (status < feed::kLoaded || status > feed::kUnexpected) Fail("load status out of range", std::to_string(status));
-    if (status != feed::kLoaded) return;
+    const feed::LoadResult status = first.LoadFromFileBytes(std::string(bytes));
+    if (status.Status < feed::kLoaded || status.Status > feed::kUnexpected)
+        Fail("load status out of range", std::to_string(status.Code()));
+    if (!status) return;
 
     first.BuildXml();
     const std::string saved = first.XmlDoc->WriteToString(feed::XmlLayout::Readable);
 
     feed::TFeed second;
-    const feed::LoadStatus again = second.LoadFromFileBytes(saved);
-    if (again != feed::kLoaded)
-        Fail("the saved feed does not load again: status " + std::to_string(again) + ", " +
-                 second.XmlDoc->ParseErrorMessage,
+    const feed::LoadResult again = second.LoadFromFileBytes(saved);
+    if (!again)
+        Fail("the saved feed does not load again: status " + std::to_string(again.Code()) + ", " + again.Describe(),
              saved);
 }
 

@@ -86,21 +86,22 @@ std::optional<feed::DateTime> ParseNow(const std::string& text) {
 }
 
 
-// Loads the source into the feed; on failure prints the editor's message and returns the status.
+// Loads the source into the feed; on failure prints the editor's message and
+// returns the status's number (0 when loaded).
 int Load(const std::string& source, feed::TFeed& feed) {
-    feed::LoadStatus status;
+    feed::LoadResult result;
     const bool address = feed::HasHttpScheme(source);
     if (source == "-") {
         std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        status = std::cin.bad() ? feed::kNotRead : feed.LoadFromFileBytes(std::move(bytes));
+        result = std::cin.bad() ? feed::kNotRead : feed.LoadFromFileBytes(std::move(bytes));
     } else if (address) {
         feed.FeedInfo->RemoteFile = source;
-        status = feed.LoadFromUrl();
+        result = feed.LoadFromUrl();
     } else {
         feed.FeedInfo->LocalFile = source;
-        status = feed.LoadFromFile();
+        result = feed.LoadFromFile();
     }
-    switch (status) {
+    switch (result.Status) {
         case feed::kLoaded: return 0;
         case feed::kNotRead:
             std::cerr << (address ? "The file could not be downloaded." : "The file could not be opened.") << "\n";
@@ -109,11 +110,11 @@ int Load(const std::string& source, feed::TFeed& feed) {
         case feed::kUnreadable:
         case feed::kNotAFeed:
             std::cerr << "The file is in an unreadable format.\n";
-            if (!feed.XmlDoc->ParseErrorMessage.empty()) std::cerr << feed.XmlDoc->ParseErrorMessage << "\n";
+            if (!result.Message.empty()) std::cerr << result.Describe() << "\n";
             break;
         default: std::cerr << "An unexpected error stopped the load of the feed.\n"; break;
     }
-    return status;
+    return result.Code();
 }
 
 // Standard output refused the result (a full disk, a closed pipe): say so
@@ -123,7 +124,7 @@ int OutputNotWritten() {
     std::cerr << "The output could not be written";
     if (error != 0) std::cerr << ": " << std::strerror(error);
     std::cerr << "\n";
-    return feed::kUnreadable;
+    return feed::SaveResult(feed::SaveStatus::NotWritten).Code();
 }
 
 int Convert(const Options& opt, feed::TFeed& feed) {
@@ -134,7 +135,7 @@ int Convert(const Options& opt, feed::TFeed& feed) {
             *opt.Output, [&](const feed::ByteSink& sink) { feed.XmlDoc->Write(layout, sink); });
         if (!saved) {
             std::cerr << "The file could not be saved: " << *opt.Output << "\n";
-            return feed::kUnreadable;
+            return feed::SaveResult(feed::SaveStatus::NotWritten).Code();
         }
         return 0;
     }

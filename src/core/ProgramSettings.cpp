@@ -674,16 +674,16 @@ feed::LoadStatus TProgramSettings::LoadFromFile(const std::string& path, TSettin
     }
 }
 
-feed::LoadStatus TProgramSettings::SaveToFile(const std::string& path) const {
+feed::SaveResult TProgramSettings::SaveToFile(const std::string& path) const {
     try {
         feed::TFeedXMLDoc doc;
         doc.DeclarationVersion = "1.0";
         doc.DeclarationEncoding = "UTF-8";
         XmlNode* root = doc.CreateRoot(std::string(kRootName));
         WriteChildren(*this, doc, root, SettingsKeys());
-        return doc.SaveToFile(path) == feed::kLoaded ? feed::kLoaded : feed::kUnreadable;
+        return doc.SaveToFile(path);
     } catch (...) {
-        return feed::kUnreadable;
+        return feed::SaveStatus::NotWritten;
     }
 }
 
@@ -762,7 +762,7 @@ bool LoadSettings() {
 }
 
 bool SaveSettings(const TProgramSettings& settings) {
-    return settings.SaveToFile(SettingsFile()) == feed::kLoaded;
+    return static_cast<bool>(settings.SaveToFile(SettingsFile()));
 }
 
 bool SaveSettings() {

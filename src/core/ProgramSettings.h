@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "feed/FeedInfo.h"
-#include "feed/LoadStatus.h"
+#include "feed/LoadResult.h"
 
 namespace core {
 
@@ -154,9 +154,9 @@ public:
     feed::LoadStatus LoadFromFile(const std::string& path, TSettingsRecovery* recovery = nullptr);
 
     // Writes the settings file as UTF-8 through a temporary file renamed over
-    // the target: 0, or 3 on any error (the old file is then untouched).
+    // the target; on any error the old file is untouched.
     // Feeds without a LocalFile are not written.
-    feed::LoadStatus SaveToFile(const std::string& path) const;
+    feed::SaveResult SaveToFile(const std::string& path) const;
 
 private:
     std::array<bool, kHourCount> defFeedSkipHours_{};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "feed/FeedInfo.h"
-#include "feed/LoadStatus.h"
+#include "feed/LoadResult.h"
 #include "feed/xml/FeedXmlDoc.h"
 
 namespace feed {
@@ -126,12 +126,13 @@ public:
     // A fresh channel, document and entry; the hooks stay.
     void Clear();
 
-    // Loads; each returns a load status.
-    LoadStatus LoadFromFile();
-    LoadStatus LoadFromFileBytes(std::string bytes);
-    LoadStatus LoadFromUrl();
-    LoadStatus LoadFromStream(std::string_view streamText);
-    LoadStatus LoadFromText(std::string_view text);
+    // Loads; each returns what the load came to (see TFeedXMLDoc for the
+    // messages a failed download or parse carries).
+    LoadResult LoadFromFile();
+    LoadResult LoadFromFileBytes(std::string bytes);
+    LoadResult LoadFromUrl();
+    LoadResult LoadFromStream(std::string_view streamText);
+    LoadResult LoadFromText(std::string_view text);
 
     void DetectVersion();
     // The readers fill the model from XmlDoc; the document gives up the texts
@@ -144,8 +145,8 @@ public:
 
     // Rebuilds XmlDoc from the model, stamping LastBuildDate with the current time.
     void BuildXml();
-    // BuildXml, then the readable layout into FeedInfo->LocalFile: 0, or 3.
-    LoadStatus SaveToFile();
+    // BuildXml, then the readable layout into FeedInfo->LocalFile.
+    SaveResult SaveToFile();
 
     // The text a feed upload sends: BuildXml, then the compact layout.
     std::string UploadText();
@@ -156,7 +157,10 @@ public:
 
 private:
     enum class Detect { Yes, No };
-    LoadStatus FinishLoad(LoadStatus docStatus, Detect detect);
+    LoadResult FinishLoad(LoadResult docResult, Detect detect);
+    // Picks the reader for the document (by its root, when asked to detect)
+    // and runs it; false when no reader can read the document.
+    bool ReadFormat(Detect detect);
     void BindDocumentEvents();
 };
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "feed/LoadStatus.h"
+#include "feed/LoadResult.h"
 
 namespace feed {
 struct TFeedImage;

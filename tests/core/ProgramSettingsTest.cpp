@@ -209,7 +209,7 @@ void ExpectSameSettings(const TProgramSettings& a, const TProgramSettings& b) {
 TEST_F(ProgramSettingsTest, EveryKeySurvivesSaveAndLoad) {
     TProgramSettings written;
     FillSettings(written);
-    ASSERT_EQ(written.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(written.SaveToFile(File("settings")));
 
     TProgramSettings read;
     ASSERT_EQ(read.LoadFromFile(File("settings")), feed::kLoaded);
@@ -224,7 +224,7 @@ TEST_F(ProgramSettingsTest, EveryKeySurvivesSaveAndLoad) {
     EXPECT_EQ(text.find(written.Feeds[1]->ImageFtp.Password), std::string::npos);
 
     // Saving what was read gives the same file.
-    ASSERT_EQ(read.SaveToFile(File("again")), feed::kLoaded);
+    ASSERT_TRUE(read.SaveToFile(File("again")));
     EXPECT_EQ(ReadAll(File("again")), text);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ProgramSettingsTest, DefaultSaveWritesExactlyThisText) {
     info->FeedFtp.Password = "AB";
     s.Feeds.push_back(std::move(info));
     s.Feeds.push_back(std::make_unique<TFeedInfo>());  // never saved: no line in the file
-    ASSERT_EQ(s.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(s.SaveToFile(File("settings")));
 
     std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
 <programSettings>
@@ -605,7 +605,7 @@ TEST_P(SettingsSkipWriteTest, WritesOnlyWhatIsSet) {
     TProgramSettings s;
     for (int d : c.days) s.SetDefFeedSkipDays(d, true);
     for (int h : c.hours) s.SetDefFeedSkipHours(h, true);
-    ASSERT_EQ(s.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(s.SaveToFile(File("settings")));
     const std::string text = ReadAll(File("settings"));
     const std::string before = "<itemSmartDateTime>0</itemSmartDateTime>\r\n";
     const size_t from = text.find(before);
@@ -643,7 +643,7 @@ TEST_F(ProgramSettingsTest, FeedWithoutLocalFileIsDroppedOnSave) {
         info->RemoteFile = std::string("http://example.com/") + file;
         s.Feeds.push_back(std::move(info));
     }
-    ASSERT_EQ(s.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(s.SaveToFile(File("settings")));
     TProgramSettings read;
     ASSERT_EQ(read.LoadFromFile(File("settings")), feed::kLoaded);
     ASSERT_EQ(read.Feeds.size(), 2u);
@@ -701,7 +701,7 @@ std::string WholeSettingsText(const std::string& folder) {
         s.Feeds.back()->LocalFile = name;
         s.Feeds.back()->FeedFtp.Server = std::string("ftp.") + name;
     }
-    EXPECT_EQ(s.SaveToFile(folder + "whole"), feed::kLoaded);
+    EXPECT_TRUE(s.SaveToFile(folder + "whole"));
     return ReadAll(folder + "whole");
 }
 
@@ -845,12 +845,12 @@ TEST_F(ProgramSettingsTest, GlobalSettingsAreSavedToAndLoadedFromTheProgramFolde
 
 TEST_F(ProgramSettingsTest, FailedSaveReportsThreeAndLeavesTheTargetAlone) {
     TProgramSettings s;
-    EXPECT_EQ(s.SaveToFile(File("missing-folder/settings")), feed::kUnreadable);
+    EXPECT_FALSE(s.SaveToFile(File("missing-folder/settings")));
     EXPECT_FALSE(fs::exists(File("missing-folder")));
 
     // A folder in the way cannot be replaced by the file.
     fs::create_directories(dir_.Path() / "settings" / "keep");
-    EXPECT_EQ(s.SaveToFile(File("settings")), feed::kUnreadable);
+    EXPECT_FALSE(s.SaveToFile(File("settings")));
     EXPECT_TRUE(fs::is_directory(dir_.Path() / "settings" / "keep"));
     // No temporary file left behind.
     size_t entries = 0;
@@ -861,7 +861,7 @@ TEST_F(ProgramSettingsTest, FailedSaveReportsThreeAndLeavesTheTargetAlone) {
 TEST_F(ProgramSettingsTest, SaveReplacesTheWholeOldFile) {
     WriteAll(File("settings"), std::string(100000, 'x'));
     TProgramSettings s;
-    ASSERT_EQ(s.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(s.SaveToFile(File("settings")));
     TProgramSettings read;
     EXPECT_EQ(read.LoadFromFile(File("settings")), feed::kLoaded);
     EXPECT_EQ(ReadAll(File("settings")).find('x' + std::string(10, 'x')), std::string::npos);
@@ -945,7 +945,7 @@ TEST_F(ProgramSettingsTest, UploadProtocolAndPortSurviveAndAreFtpWhenMissing) {
     info->FeedFtp.Port = "990";
     info->ImageFtp.Protocol = "sftp";
     written.Feeds.push_back(std::move(info));
-    ASSERT_EQ(written.SaveToFile(File("settings")), feed::kLoaded);
+    ASSERT_TRUE(written.SaveToFile(File("settings")));
     TProgramSettings read;
     ASSERT_EQ(read.LoadFromFile(File("settings")), feed::kLoaded);
     EXPECT_EQ(read.LastFtpProtocol, "sftp");

@@ -30,7 +30,7 @@ constexpr const char* kRss090 =
     "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
     "xmlns=\"http://my.netscape.com/rdf/simple/0.9/\">";
 
-LoadStatus LoadBytes(TFeed& feed, const std::string& bytes) {
+LoadResult LoadBytes(TFeed& feed, const std::string& bytes) {
     TempDir dir;
     test::WriteAll(dir.File("feed.xml"), bytes);
     feed.FeedInfo->LocalFile = dir.File("feed.xml");
@@ -92,7 +92,7 @@ TEST_P(FeedFormatTest, ReadsIntoTheModelAndConvertsToRss2) {
     const ScopedTimeZone zone(test::kUtc);
     const ScopedClock clock({2024, 6, 15, 12, 0, 0});
     TFeed feed;
-    ASSERT_EQ(LoadBytes(feed, c.file), kLoaded) << feed.XmlDoc->ParseErrorMessage;
+    ASSERT_EQ(LoadBytes(feed, c.file), kLoaded);
     EXPECT_EQ(feed.VersionName, c.versionName);
     c.check(feed);
 
@@ -282,7 +282,7 @@ class FeedFormatBadInputTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(FeedFormatBadInputTest, LoadsWhatItHasOrSaysWhy) {
     TFeed feed;
-    EXPECT_EQ(LoadBytes(feed, GetParam().file), GetParam().status) << feed.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ(LoadBytes(feed, GetParam().file), GetParam().status);
     EXPECT_EQ(feed.Channel->Items.size(), GetParam().items);
 }
 

@@ -24,7 +24,7 @@ using test::ScopedTimeZone;
 using test::TempDir;
 
 // Loads the bytes as a feed file.
-LoadStatus LoadBytes(TFeed& feed, const std::string& bytes) {
+LoadResult LoadBytes(TFeed& feed, const std::string& bytes) {
     TempDir dir;
     test::WriteAll(dir.File("feed.xml"), bytes);
     feed.FeedInfo->LocalFile = dir.File("feed.xml");
@@ -42,7 +42,7 @@ class FeedLoadStatusTest : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(FeedLoadStatusTest, EndsInTheRightStatus) {
     TFeed feed;
-    EXPECT_EQ(LoadBytes(feed, GetParam().file), GetParam().status) << feed.XmlDoc->ParseErrorMessage;
+    EXPECT_EQ(LoadBytes(feed, GetParam().file), GetParam().status);
     EXPECT_EQ(feed.VersionName, GetParam().versionName);
 }
 
@@ -113,8 +113,7 @@ TEST_P(ChannelTextTest, ReadsWhatTheFileSays) {
     TFeed feed;
     ASSERT_EQ(LoadBytes(feed, "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel>" +
                                   c.children + "</channel></rss>"),
-              kLoaded)
-        << feed.XmlDoc->ParseErrorMessage;
+              kLoaded);
     EXPECT_EQ((*feed.Channel).*c.field, c.expected);
 }
 
@@ -155,8 +154,7 @@ TEST_P(TextReloadTest, SurvivesSaveAndReload) {
     ASSERT_EQ(LoadBytes(first, "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel>"
                                "<title>" + c.title + "</title><item><description>" + c.title +
                                    "</description></item></channel></rss>"),
-              kLoaded)
-        << first.XmlDoc->ParseErrorMessage;
+              kLoaded);
     EXPECT_EQ(first.Channel->Title, c.expected);
     ASSERT_EQ(first.Channel->Items.size(), 1u);
     EXPECT_EQ(first.Channel->Items[0]->Description, c.expected);
@@ -188,8 +186,7 @@ TEST(RssReaderTest, CommentedOutItemsAndHrefOnlyLinksAreNoContent) {
                               "<!-- <item><title>draft</title></item> -->"
                               "<item><title>live</title><link>http://a/1</link><link href=\"http://a/x\"/></item>"
                               "</channel></rss>"),
-              kLoaded)
-        << feed.XmlDoc->ParseErrorMessage;
+              kLoaded);
     ASSERT_EQ(feed.Channel->Items.size(), 1u);
     EXPECT_EQ(feed.Channel->Items[0]->Title, "live");
     EXPECT_EQ(feed.Channel->Items[0]->Link, "http://a/1");
@@ -233,9 +230,11 @@ TEST(FeedLoadTest, HooksFireInOrderAndParsedOnlyAfterAParse) {
     fired.clear();
     TFeed broken;
     bind(broken);
-    ASSERT_EQ(LoadBytes(broken, "<rss><channel></rss>"), kUnreadable);
+    const LoadResult result = LoadBytes(broken, "<rss><channel></rss>");
+    ASSERT_EQ(result, kUnreadable);
     EXPECT_EQ(fired, (std::vector<std::string>{"loaded", "repaired"}));
-    EXPECT_NE(broken.XmlDoc->ParseErrorMessage.find("Line "), std::string::npos);
+    EXPECT_GT(result.Line, 0u);
+    EXPECT_EQ(result.Describe().rfind("Line ", 0), 0u);
 }
 
 TEST(FeedLoadTest, RawSourceHoldsTheFileWithCrLfLineEnds) {
@@ -271,7 +270,7 @@ const char* const kFullRss =
 TEST(RssReaderTest, ReadsEveryChannelAndItemField) {
     ScopedTimeZone zone(test::kPlusTwo);
     TFeed feed;
-    ASSERT_EQ(LoadBytes(feed, kFullRss), kLoaded) << feed.XmlDoc->ParseErrorMessage;
+    ASSERT_EQ(LoadBytes(feed, kFullRss), kLoaded);
     const TFeedChannel& c = *feed.Channel;
     EXPECT_EQ(feed.Version, "2.0");
     EXPECT_EQ(c.Title, "Second \xC3\xA9");  // the last one wins; references decoded
@@ -398,8 +397,7 @@ TEST(AtomReaderTest, Base64ContentIsDecodedWhenItIsText) {
                               "<entry><summary mode=\"base64\">not base64 at all</summary></entry>"
                               "<entry><content type=\"image/png\" mode=\"base64\">//4=</content></entry>"
                               "</feed>"),
-              kLoaded)
-        << feed.XmlDoc->ParseErrorMessage;
+              kLoaded);
     const TFeedChannel& c = *feed.Channel;
     EXPECT_EQ(c.Title, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC");
     EXPECT_EQ(c.Description, "PHA+SGVsbG88L3A+");  // another mode: as written
@@ -543,7 +541,7 @@ TEST(FeedEncodingTest, LegacyEncodingsAreDecodedAndSavedAsCodePoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFeed loaded;
-        ASSERT_EQ(LoadBytes(loaded, c.file), kLoaded) << loaded.XmlDoc->ParseErrorMessage;
+        ASSERT_EQ(LoadBytes(loaded, c.file), kLoaded);
         EXPECT_EQ(loaded.Channel->Title, c.title);
         loaded.BuildXml();
         EXPECT_NE(loaded.XmlDoc->WriteToString(XmlLayout::Compact).find("<title>" + c.saved + "</title>"),
@@ -557,7 +555,7 @@ TEST(FeedEncodingTest, CharactersOutsideTheCodePageRoundTrip) {
     feed.Channel->Title = "\xF0\x9F\x98\x80 \xE6\xBC\xA2 \xE2\x82\xAC \xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D";
     feed.Channel->Description = "tab\there";
     feed.FeedInfo->LocalFile = dir.File("a.xml");
-    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    ASSERT_TRUE(feed.SaveToFile());
     const std::string bytes = test::ReadAll(dir.File("a.xml"));
     for (char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "saved feeds are plain ASCII";
     TFeed back;
@@ -589,7 +587,9 @@ TEST(FeedDownloadTest, LoadsOverHttpAndReportsFailures) {
         SCOPED_TRACE(path);
         TFeed failed;
         failed.FeedInfo->RemoteFile = server.Url(path);
-        EXPECT_EQ(failed.LoadFromUrl(), kNotRead);
+        const LoadResult result = failed.LoadFromUrl();
+        EXPECT_EQ(result, kNotRead);
+        EXPECT_FALSE(result.Message.empty()) << "a failed download says why";
     }
 }
 

@@ -285,7 +285,7 @@ TEST_P(FeedWriterCharacterTest, WritesOneReferencePerCharacterAndReadsItBack) {
     for (char ch : xml) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "written feeds are pure ASCII";
 
     TFeed back;
-    ASSERT_EQ(back.LoadFromStream(xml), kLoaded) << back.XmlDoc->ParseErrorMessage;
+    ASSERT_EQ(back.LoadFromStream(xml), kLoaded);
     EXPECT_EQ(back.Channel->Title, c.readBack);
     EXPECT_EQ(back.Channel->CategoryDomain, c.readBack);
 }
@@ -330,7 +330,7 @@ TEST(FeedSaveTest, SavedFeedIsWellFormedForAnyXmlParser) {
     item->EnclosureUrl = nasty;
     feed.Channel->Items.push_back(std::move(item));
     feed.FeedInfo->LocalFile = dir.File("nasty.xml");
-    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    ASSERT_TRUE(feed.SaveToFile());
     const std::string command = "xmllint --noout '" + feed.FeedInfo->LocalFile + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(feed.FeedInfo->LocalFile);
 }
@@ -344,11 +344,11 @@ TEST(FeedSaveTest, SavingTwiceDiffersOnlyInLastBuildDate) {
     std::string first;
     {
         ScopedClock clock(kBuildTime);
-        ASSERT_EQ(feed.SaveToFile(), kLoaded);
+        ASSERT_TRUE(feed.SaveToFile());
         first = ReadAll(feed.FeedInfo->LocalFile);
     }
     ScopedClock later(DateTime{2026, 12, 10, 8, 0, 0});
-    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    ASSERT_TRUE(feed.SaveToFile());
     std::string second = ReadAll(feed.FeedInfo->LocalFile);
     const auto strip = [](std::string s) {
         const size_t a = s.find("<lastBuildDate>");
@@ -365,13 +365,13 @@ TEST(FeedSaveTest, FailedSaveLeavesTheOldFileAndReturnsThree) {
     feed.Channel->Title = "new";
     // A target in a folder that does not exist.
     feed.FeedInfo->LocalFile = dir.File("missing/a.xml");
-    EXPECT_EQ(feed.SaveToFile(), kUnreadable);
+    EXPECT_FALSE(feed.SaveToFile());
     // A target that is a folder holding a file: the rename fails after the
     // new content was written, and neither the folder nor its file change.
     std::filesystem::create_directory(dir.File("folder.xml"));
     test::WriteAll(dir.File("folder.xml/old.txt"), "old content");
     feed.FeedInfo->LocalFile = dir.File("folder.xml");
-    EXPECT_EQ(feed.SaveToFile(), kUnreadable);
+    EXPECT_FALSE(feed.SaveToFile());
     EXPECT_EQ(ReadAll(dir.File("folder.xml/old.txt")), "old content");
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
@@ -398,7 +398,7 @@ TEST(FeedSaveTest, TheNextSaveRemovesTheTemporaryFilesOfAKilledSave) {
     TFeed feed;
     feed.Channel->Title = "new";
     feed.FeedInfo->LocalFile = dir.File("a.xml");
-    ASSERT_EQ(feed.SaveToFile(), kLoaded);
+    ASSERT_TRUE(feed.SaveToFile());
     for (const auto& [name, kept] : entries) EXPECT_EQ(fs::exists(dir.File(name)), kept) << name;
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++count;
@@ -414,7 +414,7 @@ TEST(FeedSaveTest, AReadOnlyFileIsNotReplaced) {
     TFeed feed;
     feed.Channel->Title = "new";
     feed.FeedInfo->LocalFile = dir.File("a.xml");
-    EXPECT_EQ(feed.SaveToFile(), kUnreadable);
+    EXPECT_FALSE(feed.SaveToFile());
     EXPECT_EQ(ReadAll(dir.File("a.xml")), "old content");
 }
 

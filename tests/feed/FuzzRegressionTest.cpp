@@ -70,17 +70,16 @@ TEST_P(FuzzRegressionTest, LoadsAndReloadsWhatItSaves) {
     const std::string bytes = test::ReadAll(GetParam().path);
 
     TFeed first;
-    const LoadStatus status = first.LoadFromFileBytes(bytes);
-    EXPECT_GE(status, kLoaded);
-    EXPECT_LE(status, kUnexpected);
-    if (status != kLoaded) return;
+    const LoadResult status = first.LoadFromFileBytes(bytes);
+    EXPECT_GE(status.Status, kLoaded);
+    EXPECT_LE(status.Status, kUnexpected);
+    if (!status) return;
 
     first.BuildXml();
     const std::string saved = first.XmlDoc->WriteToString(XmlLayout::Readable);
     TFeed second;
     EXPECT_EQ(second.LoadFromFileBytes(saved), kLoaded)
-        << "the saved feed does not load again: " << second.XmlDoc->ParseErrorMessage << "\n"
-        << saved;
+        << "the saved feed does not load again:\n" << saved;
 }
 
 TEST_P(FuzzRegressionTest, DecodesReferencesAsTheReplacePassesDo) {

@@ -28,9 +28,12 @@ class XmlParseErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(XmlParseErrorTest, NamesLineAndColumn) {
     XmlDocument doc;
-    EXPECT_FALSE(doc.Parse(GetParam().text));
-    EXPECT_EQ(doc.ParseErrorMessage.rfind(GetParam().position + ": ", 0), 0u) << doc.ParseErrorMessage;
-    EXPECT_NE(doc.ParseErrorMessage.find(GetParam().words), std::string::npos) << doc.ParseErrorMessage;
+    const LoadResult result = doc.Parse(GetParam().text);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Status, kUnreadable);
+    const std::string message = result.Describe();
+    EXPECT_EQ(message.rfind(GetParam().position + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().words), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(XmlParseTest, ToleratesWhatFeedsNeed) {
     XmlDocument doc;
-    ASSERT_TRUE(doc.Parse("junk &lt;? xml version=\"1.0\"?&gt;\r\n<? xml version=\"1.0\"?><!-- c -->"
-                          "<!DOCTYPE rss [<!ENTITY x \"y\">]><RSS Version=\"2.0\"><Title>a &amp; &nbsp; & b "
-                          "&#233;&#x41;&#128;&#255;&#128512;&#129;</TITLE></rss> trailing <junk"))
-        << doc.ParseErrorMessage;
+    ASSERT_EQ(doc.Parse("junk &lt;? xml version=\"1.0\"?&gt;\r\n<? xml version=\"1.0\"?><!-- c -->"
+                        "<!DOCTYPE rss [<!ENTITY x \"y\">]><RSS Version=\"2.0\"><Title>a &amp; &nbsp; & b "
+                        "&#233;&#x41;&#128;&#255;&#128512;&#129;</TITLE></rss> trailing <junk"),
+              kLoaded);
     const XmlNode* root = doc.Root();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Name, "RSS");

@@ -59,7 +59,7 @@ protected:
     // it, as opening a file does; the feed counts as unchanged.
     void ShowFeedText(const std::string& xml, const std::string& localFile = "shown.xml") {
         auto shown = std::make_unique<feed::TFeed>();
-        ASSERT_EQ(shown->LoadFromText(xml), feed::kLoaded) << shown->XmlDoc->ParseErrorMessage;
+        ASSERT_EQ(shown->LoadFromText(xml), feed::kLoaded);
         shown->FeedInfo->LocalFile = (folder.Path() / localFile).string();
         core::CurrentFeed = std::move(shown);
         window->Channel().ShowChannel();

@@ -4,7 +4,6 @@
 
 #include "feed/reader/Atom10Reader.h"
 
-#include <exception>
 #include <optional>
 
 #include "feed/reader/ReaderText.h"
@@ -212,16 +211,12 @@ bool IsAtomXhtmlConstruct(const XmlNode& element) {
 }
 
 bool ReadAtom10Document(XmlDocument& doc, TFeedChannel& ch, std::string& version, const std::string& feedAddress) {
-    try {
-        XmlNode* root = doc.Root();
-        if (!root || !IsNamed(*root, *root, kAtom10Namespace, "feed")) return false;
-        version = "1.0";
-        Atom10(*root, feedAddress).Channel(ch);
-        PumpEvents();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    XmlNode* root = doc.Root();
+    if (!root || !IsNamed(*root, *root, kAtom10Namespace, "feed")) return false;
+    version = "1.0";
+    Atom10(*root, feedAddress).Channel(ch);
+    PumpEvents();
+    return true;
 }
 
 }  // namespace feed

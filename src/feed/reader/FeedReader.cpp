@@ -2,7 +2,6 @@
 // of the format found.
 
 #include <cstring>
-#include <exception>
 #include <optional>
 
 #include "feed/FeedModel.h"
@@ -31,27 +30,27 @@ std::string CanonicalRssVersion(std::string_view attribute) {
 
 }  // namespace
 
-LoadStatus TFeed::LoadFromFile() {
+LoadResult TFeed::LoadFromFile() {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromFile(FeedInfo->LocalFile, true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromFileBytes(std::string bytes) {
+LoadResult TFeed::LoadFromFileBytes(std::string bytes) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromFileBytes(std::move(bytes), true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromUrl() {
+LoadResult TFeed::LoadFromUrl() {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromUrl(FeedInfo->RemoteFile, true), Detect::Yes);
 }
 
-LoadStatus TFeed::LoadFromStream(std::string_view streamText) {
+LoadResult TFeed::LoadFromStream(std::string_view streamText) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromStream(streamText, true), Detect::No);
 }
 
-LoadStatus TFeed::LoadFromText(std::string_view text) {
+LoadResult TFeed::LoadFromText(std::string_view text) {
     BindDocumentEvents();
     return FinishLoad(XmlDoc->LoadFromText(text, true), Detect::No);
 }
@@ -68,35 +67,31 @@ void TFeed::BindDocumentEvents() {
     };
 }
 
-LoadStatus TFeed::FinishLoad(LoadStatus docStatus, Detect detect) {
-    if (docStatus != kLoaded) return docStatus;
-    LoadStatus status = kLoaded;
+LoadResult TFeed::FinishLoad(LoadResult docResult, Detect detect) {
+    if (!docResult) return docResult;
+    LoadResult result;
     try {
-        if (detect == Detect::No) {
-            status = ReadRss() ? kLoaded : kNotAFeed;
-        } else {
-            DetectVersion();
-            const XmlNode* root = XmlDoc->Root();
-            const bool rdfRoot = root && SameText(std::string_view(root->Name).substr(0, 3), "rdf");
-            if (VersionName == "Atom 0.3") {
-                status = ReadAtom() ? kLoaded : kNotAFeed;
-            } else if (VersionName == "Atom 1.0") {
-                status = ReadAtom10() ? kLoaded : kNotAFeed;
-            } else if (VersionName == "RSS 0.9" || VersionName == "RSS 1.0") {
-                // An rss root of these versions has no reader; an rdf root does.
-                status = rdfRoot && ReadRdf() ? kLoaded : kNotAFeed;
-            } else if (VersionName.rfind("RSS ", 0) == 0) {
-                // Known versions, and an rss root of an unknown version, are read as RSS.
-                status = ReadRss() ? kLoaded : kNotAFeed;
-            } else {
-                status = kNotAFeed;  // a root that no reader understands
-            }
-        }
+        result = ReadFormat(detect) ? kLoaded : kNotAFeed;
     } catch (...) {
-        status = kUnexpected;
+        result = kUnexpected;  // memory ran out while the model was filled
     }
     if (OnParsed) OnParsed(*this);
-    return status;
+    return result;
+}
+
+bool TFeed::ReadFormat(Detect detect) {
+    if (detect == Detect::No) return ReadRss();
+    DetectVersion();
+    if (VersionName == "Atom 0.3") return ReadAtom();
+    if (VersionName == "Atom 1.0") return ReadAtom10();
+    if (VersionName == "RSS 0.9" || VersionName == "RSS 1.0") {
+        // An rss root of these versions has no reader; an rdf root does.
+        const XmlNode* root = XmlDoc->Root();
+        return root && SameText(std::string_view(root->Name).substr(0, 3), "rdf") && ReadRdf();
+    }
+    // Known versions, and an rss root of an unknown version, are read as RSS;
+    // a root that no reader understands is no feed.
+    return VersionName.rfind("RSS ", 0) == 0 && ReadRss();
 }
 
 void TFeed::DetectVersion() {

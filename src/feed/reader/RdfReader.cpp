@@ -3,7 +3,6 @@
 
 #include "feed/reader/RdfReader.h"
 
-#include <exception>
 
 #include "feed/reader/ReaderText.h"
 #include "feed/text/TextRoutines.h"
@@ -105,19 +104,15 @@ std::string RdfVersionOf(const XmlDocument& doc) {
 }
 
 bool ReadRdfDocument(XmlDocument& doc, TFeedChannel& ch, std::string& version) {
-    try {
-        XmlNode* root = doc.Root();
-        std::string_view ns;
-        if (!root) return false;
-        auto* channel = const_cast<XmlNode*>(RdfChannel(*root, ns));
-        if (!channel) return false;
-        version = ns == kRss10Namespace ? "1.0" : "0.9";
-        Rdf(*root, ns).Channel(*channel, ch);
-        PumpEvents();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    XmlNode* root = doc.Root();
+    std::string_view ns;
+    if (!root) return false;
+    auto* channel = const_cast<XmlNode*>(RdfChannel(*root, ns));
+    if (!channel) return false;
+    version = ns == kRss10Namespace ? "1.0" : "0.9";
+    Rdf(*root, ns).Channel(*channel, ch);
+    PumpEvents();
+    return true;
 }
 
 }  // namespace feed

@@ -59,14 +59,14 @@ std::string AttributeOf(const XmlNode& node, std::string_view name) {
     return Clean(node.AttributeByName(name));
 }
 
-int StrictInt(const std::string& text) {
+std::optional<int> StrictInt(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) throw ConversionError("'" + text + "' is not a valid integer value");
+    if (i == text.size()) return std::nullopt;
     long value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') throw ConversionError("'" + text + "' is not a valid integer value");
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
         value = value * 10 + (text[i] - '0');
         if (value > 1000000) value = 1000000;
     }

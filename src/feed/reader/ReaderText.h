@@ -3,6 +3,7 @@
 // the element names they know. Used by the readers only.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,9 @@ void ReadAttributes(const XmlNode& node, Owner& owner, const std::array<Attribut
     for (const auto& f : fields) owner.*f.Member = AttributeOf(node, f.Name);
 }
 
-// Reads a decimal integer the whole text must consist of (an optional sign,
-// then digits); throws ConversionError otherwise.
-int StrictInt(const std::string& text);
+// A decimal integer the whole text must consist of (an optional sign, then
+// digits), or nothing. Values beyond a million are read as a million.
+std::optional<int> StrictInt(std::string_view text);
 
 // Children of the channel, by their lower-case name.
 enum class Field {

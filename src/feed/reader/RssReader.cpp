@@ -2,7 +2,7 @@
 
 #include "feed/reader/RssReader.h"
 
-#include <exception>
+#include <optional>
 
 #include "feed/reader/ReaderText.h"
 #include "feed/text/TextRoutines.h"
@@ -76,75 +76,86 @@ void ReadImage(XmlNode& node, TFeedImage& image) {
     }
 }
 
+// Marks the days named in skipDays; false when a name is no day.
+bool ReadSkipDays(const XmlNode& node, TFeedChannel& channel) {
+    // Only elements count; comments and the like between them are no days.
+    for (const XmlNode* day : node.Children) {
+        if (!day->IsElement()) continue;
+        const std::string_view name = TrimControls(day->Value);
+        int index = -1;
+        for (int d = 0; d < TFeedChannel::kDayCount; ++d)
+            if (SameText(name, kDayNames[d])) index = d;
+        if (index < 0) return false;
+        channel.SetSkipDays(index, true);
+    }
+    return true;
+}
+
+// Marks the hours listed in skipHours; false when one is no hour 0..24.
+bool ReadSkipHours(const XmlNode& node, TFeedChannel& channel) {
+    for (const XmlNode* hour : node.Children) {
+        if (!hour->IsElement()) continue;
+        const std::optional<int> value = StrictInt(TrimControls(hour->Value));
+        if (!value || *value < 0 || *value >= TFeedChannel::kHourCount) return false;
+        channel.SetSkipHours(*value, true);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadRssDocument(XmlDocument& doc, TFeedChannel& ch, std::string& version) {
-    try {
-        XmlNode* root = doc.Root();
-        if (!root) return false;
-        version = root->AttributeByName("version");
-        auto* channelNode = const_cast<XmlNode*>(root->FindFirst("channel"));
-        if (!channelNode) return false;
-        for (XmlNode* child : channelNode->Children) {
-            XmlNode& n = *child;
-            switch (FieldOf(n)) {
-                case Field::Category:
-                    ch.Category = TextOf(n);
-                    ch.CategoryDomain = AttributeOf(n, "domain");
-                    break;
-                case Field::Cloud: ReadAttributes(n, ch, kCloudAttributes); break;
-                case Field::Copyright: ch.Copyright = TextOf(n); break;
-                case Field::Description: ch.Description = TextOf(n); break;
-                case Field::Docs: ch.Docs = TextOf(n); break;
-                case Field::Generator: ch.Generator = TextOf(n); break;
-                case Field::Language: ch.Language = TextOf(n); break;
-                case Field::LastBuildDate: ch.LastBuildDate = TextOf(n); break;
-                case Field::Link:
-                    if (!IsHrefOnlyLink(n)) ch.Link = TextOf(n);
-                    break;
-                case Field::ManagingEditor: ch.ManagingEditor = TextOf(n); break;
-                case Field::PubDate: ch.PubDate = TextOf(n); break;
-                case Field::Rating: ch.Rating = TextOf(n); break;
-                case Field::SkipDays:
-                    // Only elements count; comments and the like between them are no days.
-                    for (const XmlNode* day : n.Children) {
-                        if (!day->IsElement()) continue;
-                        const std::string_view name = TrimControls(day->Value);
-                        int index = -1;
-                        for (int d = 0; d < 7; ++d)
-                            if (SameText(name, kDayNames[d])) index = d;
-                        ch.SetSkipDays(index, true);
-                    }
-                    break;
-                case Field::SkipHours:
-                    for (const XmlNode* hour : n.Children) {
-                        if (!hour->IsElement()) continue;
-                        ch.SetSkipHours(StrictInt(std::string(TrimControls(hour->Value))), true);
-                    }
-                    break;
-                case Field::TextInput: ReadTextInput(n, ch); break;
-                case Field::Title: ch.Title = TextOf(n); break;
-                case Field::Ttl: ch.Ttl = TextOf(n); break;
-                case Field::WebMaster: ch.WebMaster = TextOf(n); break;
-                case Field::Image:
-                    ReadImage(n, *ch.Image);
-                    PumpEvents();
-                    break;
-                case Field::Item: {
-                    auto item = std::make_unique<TFeedItem>();
-                    ReadRssItem(n, *item);
-                    ch.Items.push_back(std::move(item));
-                    PumpEvents();
-                    break;
-                }
-                default: break;
+    XmlNode* root = doc.Root();
+    if (!root) return false;
+    version = root->AttributeByName("version");
+    auto* channelNode = const_cast<XmlNode*>(root->FindFirst("channel"));
+    if (!channelNode) return false;
+    for (XmlNode* child : channelNode->Children) {
+        XmlNode& n = *child;
+        switch (FieldOf(n)) {
+            case Field::Category:
+                ch.Category = TextOf(n);
+                ch.CategoryDomain = AttributeOf(n, "domain");
+                break;
+            case Field::Cloud: ReadAttributes(n, ch, kCloudAttributes); break;
+            case Field::Copyright: ch.Copyright = TextOf(n); break;
+            case Field::Description: ch.Description = TextOf(n); break;
+            case Field::Docs: ch.Docs = TextOf(n); break;
+            case Field::Generator: ch.Generator = TextOf(n); break;
+            case Field::Language: ch.Language = TextOf(n); break;
+            case Field::LastBuildDate: ch.LastBuildDate = TextOf(n); break;
+            case Field::Link:
+                if (!IsHrefOnlyLink(n)) ch.Link = TextOf(n);
+                break;
+            case Field::ManagingEditor: ch.ManagingEditor = TextOf(n); break;
+            case Field::PubDate: ch.PubDate = TextOf(n); break;
+            case Field::Rating: ch.Rating = TextOf(n); break;
+            case Field::SkipDays:
+                if (!ReadSkipDays(n, ch)) return false;
+                break;
+            case Field::SkipHours:
+                if (!ReadSkipHours(n, ch)) return false;
+                break;
+            case Field::TextInput: ReadTextInput(n, ch); break;
+            case Field::Title: ch.Title = TextOf(n); break;
+            case Field::Ttl: ch.Ttl = TextOf(n); break;
+            case Field::WebMaster: ch.WebMaster = TextOf(n); break;
+            case Field::Image:
+                ReadImage(n, *ch.Image);
+                PumpEvents();
+                break;
+            case Field::Item: {
+                auto item = std::make_unique<TFeedItem>();
+                ReadRssItem(n, *item);
+                ch.Items.push_back(std::move(item));
+                PumpEvents();
+                break;
             }
+            default: break;
         }
-        PumpEvents();
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    PumpEvents();
+    return true;
 }
 
 }  // namespace feed

@@ -136,12 +136,12 @@ void TFeed::BuildXml() {
     PumpEvents();
 }
 
-LoadStatus TFeed::SaveToFile() {
+SaveResult TFeed::SaveToFile() {
     try {
         BuildXml();
         return SaveXmlToFile(*XmlDoc, FeedInfo->LocalFile);
     } catch (...) {
-        return kUnreadable;
+        return SaveStatus::NotWritten;
     }
 }
 

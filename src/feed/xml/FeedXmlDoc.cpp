@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 #include <cstring>
-#include <exception>
 
 #include "feed/FileIo.h"
 #include "feed/net/HttpClient.h"
@@ -18,11 +17,6 @@ namespace {
 // into text before the root, and without repair it reads as a processing
 // instruction; it is never saved.
 constexpr std::string_view kDeclarationMarker = "<? xml version=\"1.0\"?>\r\n";
-
-class NotXmlFile : public std::exception {
-public:
-    const char* what() const noexcept override { return "Not XML - no <xml> tag"; }
-};
 
 }  // namespace
 
@@ -93,21 +87,25 @@ std::string JoinLinesCrLf(std::string text) {
     return out;
 }
 
-LoadStatus SaveXmlToFile(const XmlDocument& doc, const std::string& path) {
+SaveResult SaveXmlToFile(const XmlDocument& doc, const std::string& path) {
     try {
         const bool saved = WriteFileAtomically(
             path, [&doc](const ByteSink& sink) { doc.Write(XmlLayout::Readable, sink); });
-        return saved ? kLoaded : kUnreadable;
+        return saved ? SaveStatus::Saved : SaveStatus::NotWritten;
     } catch (...) {
-        return kUnreadable;
+        // Memory ran out while the text was made; the old file is untouched.
+        return SaveStatus::NotWritten;
     }
 }
 
-LoadStatus TFeedXMLDoc::SaveToFile(const std::string& path) const {
+SaveResult TFeedXMLDoc::SaveToFile(const std::string& path) const {
     return SaveXmlToFile(*this, path);
 }
 
-LoadStatus TFeedXMLDoc::LoadFromFile(const std::string& path, bool repair) {
+// The loads below catch only what the pipeline cannot turn into a result
+// itself (memory running out): that is the unexpected error.
+
+LoadResult TFeedXMLDoc::LoadFromFile(const std::string& path, bool repair) {
     try {
         auto bytes = ReadFileBytes(path);
         if (!bytes) return kNotRead;
@@ -117,7 +115,7 @@ LoadStatus TFeedXMLDoc::LoadFromFile(const std::string& path, bool repair) {
     }
 }
 
-LoadStatus TFeedXMLDoc::LoadFromFileBytes(std::string bytes, bool repair) {
+LoadResult TFeedXMLDoc::LoadFromFileBytes(std::string bytes, bool repair) {
     try {
         std::string text = JoinLinesCrLf(DecodeTextBytes(std::move(bytes)));
         return RunPipeline(std::move(text), Source::File, repair);
@@ -126,22 +124,17 @@ LoadStatus TFeedXMLDoc::LoadFromFileBytes(std::string bytes, bool repair) {
     }
 }
 
-LoadStatus TFeedXMLDoc::LoadFromUrl(const std::string& address, bool repair) {
+LoadResult TFeedXMLDoc::LoadFromUrl(const std::string& address, bool repair) {
     try {
-        DownloadError.clear();
         HttpResult answer = CurrentHttpClient().Get(address);
-        if (!answer.Ok) {
-            DownloadError = answer.Error.empty() ? "no answer" : answer.Error;
-            return kNotRead;
-        }
+        if (!answer.Ok) return LoadResult(kNotRead, answer.Error.empty() ? "no answer" : answer.Error);
         return RunPipeline(DecodeTextBytes(std::move(answer.Body)), Source::Address, repair);
     } catch (...) {
-        if (DownloadError.empty()) DownloadError = "unexpected error";
-        return kNotRead;
+        return LoadResult(kNotRead, "unexpected error");
     }
 }
 
-LoadStatus TFeedXMLDoc::LoadFromStream(std::string_view streamText, bool repair) {
+LoadResult TFeedXMLDoc::LoadFromStream(std::string_view streamText, bool repair) {
     try {
         return RunPipeline(EnsureUtf8(std::string(streamText)), Source::Stream, repair);
     } catch (...) {
@@ -149,7 +142,7 @@ LoadStatus TFeedXMLDoc::LoadFromStream(std::string_view streamText, bool repair)
     }
 }
 
-LoadStatus TFeedXMLDoc::LoadFromText(std::string_view text, bool repair) {
+LoadResult TFeedXMLDoc::LoadFromText(std::string_view text, bool repair) {
     try {
         return RunPipeline(EnsureUtf8(std::string(text)), Source::Text, repair);
     } catch (...) {
@@ -183,41 +176,33 @@ bool IsNamespacedFeedRoot(std::string_view text) {
 
 }  // namespace
 
-LoadStatus TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair) {
+LoadResult TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair) {
     const bool fetched = source == Source::File || source == Source::Address;
     if (fetched) {
         if (KeepRawSource) RawSource = text;
         if (OnLoaded) OnLoaded(*this);
     }
-    // Group two: the text must become something that looks like XML.
-    try {
-        const std::string_view stripped = StripLeadingControls(text);
-        if (stripped.size() != text.size()) text.erase(0, text.size() - stripped.size());
-        if (!HasXmlDeclaration(text)) {
-            if (source == Source::Text) throw NotXmlFile();
-            text.insert(0, kDeclarationMarker);
-        }
-    } catch (...) {
-        return kNotXml;
+    // Group two: the text must become something that looks like XML. A text
+    // load needs its declaration; the other loads put a marker in for it.
+    const std::string_view stripped = StripLeadingControls(text);
+    if (stripped.size() != text.size()) text.erase(0, text.size() - stripped.size());
+    if (!HasXmlDeclaration(text)) {
+        if (source == Source::Text) return kNotXml;
+        text.insert(0, kDeclarationMarker);
     }
     if (!fetched && OnLoaded) OnLoaded(*this);
     // Group three: repair and parse.
-    try {
-        if (repair && ParseNamespacedFeedsAsWritten && IsNamespacedFeedRoot(text)) {
-            KeepInnerMarkup = KeepInnerMarkupAsWritten;
-            const bool parsed = Parse(text);
-            KeepInnerMarkup = nullptr;
-            if (parsed) return kLoaded;
-        }
-        if (repair) {
-            text = RepairTags(std::move(text));
-            if (OnRepaired) OnRepaired(*this);
-        }
-        if (!Parse(text)) return kUnreadable;
-    } catch (...) {
-        return kUnreadable;
+    if (repair && ParseNamespacedFeedsAsWritten && IsNamespacedFeedRoot(text)) {
+        KeepInnerMarkup = KeepInnerMarkupAsWritten;
+        LoadResult parsed = Parse(text);
+        KeepInnerMarkup = nullptr;
+        if (parsed) return parsed;
     }
-    return kLoaded;
+    if (repair) {
+        text = RepairTags(std::move(text));
+        if (OnRepaired) OnRepaired(*this);
+    }
+    return Parse(text);
 }
 
 }  // namespace feed

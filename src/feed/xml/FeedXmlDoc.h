@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "feed/LoadStatus.h"
+#include "feed/LoadResult.h"
 #include "feed/xml/XmlDocument.h"
 
 namespace feed {
@@ -23,9 +23,6 @@ public:
     // is true (the editor shows it, a one-shot conversion does not need the copy).
     std::string RawSource;
     bool KeepRawSource = true;
-    // Why the last address load could not download anything ("HTTP status 404
-    // Not Found", or the network's error); empty after any other load.
-    std::string DownloadError;
     // A well-formed Atom 1.0 feed or rdf document is parsed as written: the
     // tag repair knows the names of RSS 2.0 and Atom 0.3 only and would turn
     // the other elements of these formats into text. Others, and these when
@@ -38,22 +35,24 @@ public:
     // Fired after the tag repair, only when a repair was asked for.
     Event OnRepaired;
 
-    // Each returns a load status.
-    LoadStatus LoadFromFile(const std::string& path, bool repair);
+    // Each returns what the load came to; a failed download carries its reason
+    // ("HTTP status 404 Not Found", or the network's error) as the message, a
+    // failed parse the parser's message with its line and column.
+    LoadResult LoadFromFile(const std::string& path, bool repair);
     // The file load for bytes already read (standard input, for one).
-    LoadStatus LoadFromFileBytes(std::string bytes, bool repair);
-    LoadStatus LoadFromUrl(const std::string& address, bool repair);
+    LoadResult LoadFromFileBytes(std::string bytes, bool repair);
+    LoadResult LoadFromUrl(const std::string& address, bool repair);
     // The stream's and the text's content is taken as UTF-8 text.
-    LoadStatus LoadFromStream(std::string_view streamText, bool repair);
-    LoadStatus LoadFromText(std::string_view text, bool repair);
+    LoadResult LoadFromStream(std::string_view streamText, bool repair);
+    LoadResult LoadFromText(std::string_view text, bool repair);
 
     // Readable layout, written through a temporary file renamed over the
-    // target: 0 on success, 3 on any error (the old file is then untouched).
-    LoadStatus SaveToFile(const std::string& path) const;
+    // target; on any error the old file is untouched.
+    SaveResult SaveToFile(const std::string& path) const;
 
 private:
     enum class Source { File, Address, Stream, Text };
-    LoadStatus RunPipeline(std::string text, Source source, bool repair);
+    LoadResult RunPipeline(std::string text, Source source, bool repair);
 };
 
 // The text without leading characters below code 32, but never shorter than one character.
@@ -67,7 +66,7 @@ bool HasXmlDeclaration(std::string_view text);
 // without characters stays empty.
 std::string JoinLinesCrLf(std::string text);
 
-// Saves a document in the readable layout: 0, or 3 on any error.
-LoadStatus SaveXmlToFile(const XmlDocument& doc, const std::string& path);
+// Saves a document in the readable layout.
+SaveResult SaveXmlToFile(const XmlDocument& doc, const std::string& path);
 
 }  // namespace feed

@@ -1,7 +1,7 @@
 #include "feed/xml/XmlDocument.h"
 
 #include <cstring>
-#include <stdexcept>
+#include <cstddef>
 
 #include "feed/text/Encoding.h"
 #include "feed/text/Scan.h"
@@ -15,12 +15,6 @@ const std::string kEmpty;
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-
-class ParseError : public std::runtime_error {
-public:
-    ParseError(size_t offset, const std::string& what) : std::runtime_error(what), Offset(offset) {}
-    size_t Offset;
-};
 
 // Decodes the reference or entity at text[pos] == '&' into out; returns the
 // position after it, or pos + 1 when the '&' is plain text. With
@@ -86,6 +80,8 @@ void AppendMarkingVerbatim(std::string& out, std::string_view text) {
     out.append(text);
 }
 
+// Parses a whole text. The first error stops it: Run returns the root built
+// so far and Failed() is true, with the offset and the description of the error.
 class Parser {
 public:
     Parser(std::string_view text, std::deque<XmlNode>& nodes, bool markVerbatim,
@@ -96,28 +92,52 @@ public:
         size_t pos = 0;
         for (;;) {
             const size_t lt = text_.find('<', pos);
-            if (lt == std::string_view::npos) throw ParseError(text_.size(), "the document has no root element");
+            if (lt == std::string_view::npos) return Fail(text_.size(), "the document has no root element");
             pos = lt;
-            if (SkipMarkupOutsideRoot(pos)) continue;
-            if (text_.compare(pos, 2, "</") == 0) throw ParseError(pos, "end tag before the root element");
+            const Skip skipped = SkipMarkupOutsideRoot(pos);
+            if (skipped == Skip::Failed) return nullptr;
+            if (skipped == Skip::Skipped) continue;
+            if (text_.compare(pos, 2, "</") == 0) return Fail(pos, "end tag before the root element");
             return ParseRoot(pos);
         }
     }
 
+    bool Failed() const { return failed_; }
+    size_t ErrorOffset() const { return errorOffset_; }
+    const std::string& Error() const { return error_; }
+
 private:
-    // Skips a processing instruction, comment or document type at pos; false when none is there.
-    bool SkipMarkupOutsideRoot(size_t& pos) {
+    static constexpr size_t kFailed = std::string_view::npos;
+
+    // Records the first error; returns nothing, so a caller can return it directly.
+    std::nullptr_t Fail(size_t offset, std::string what) {
+        if (!failed_) {
+            failed_ = true;
+            errorOffset_ = offset;
+            error_ = std::move(what);
+        }
+        return nullptr;
+    }
+    size_t FailAt(size_t offset, std::string what) {
+        Fail(offset, std::move(what));
+        return kFailed;
+    }
+
+    enum class Skip { None, Skipped, Failed };
+
+    // Skips a processing instruction, comment or document type at pos.
+    Skip SkipMarkupOutsideRoot(size_t& pos) {
         if (text_.compare(pos, 2, "<?") == 0) {
             const size_t end = text_.find("?>", pos + 2);
-            if (end == std::string_view::npos) throw ParseError(pos, "unterminated processing instruction");
+            if (end == std::string_view::npos) return Fail(pos, "unterminated processing instruction"), Skip::Failed;
             pos = end + 2;
-            return true;
+            return Skip::Skipped;
         }
         if (text_.compare(pos, 4, "<!--") == 0) {
             const size_t end = text_.find("-->", pos + 4);
-            if (end == std::string_view::npos) throw ParseError(pos, "unterminated comment");
+            if (end == std::string_view::npos) return Fail(pos, "unterminated comment"), Skip::Failed;
             pos = end + 3;
-            return true;
+            return Skip::Skipped;
         }
         if (text_.compare(pos, 2, "<!") == 0) {
             // A document type, with an internal subset in brackets when there is one.
@@ -127,12 +147,12 @@ private:
                 else if (text_[i] == ']') --depth;
                 else if (text_[i] == '>' && depth <= 0) {
                     pos = i + 1;
-                    return true;
+                    return Skip::Skipped;
                 }
             }
-            throw ParseError(pos, "unterminated declaration");
+            return Fail(pos, "unterminated declaration"), Skip::Failed;
         }
-        return false;
+        return Skip::None;
     }
 
     XmlNode* NewNode(XmlNode* parent) {
@@ -156,15 +176,16 @@ private:
         return pos;
     }
 
-    // Reads a start tag at pos ('<'); returns the position after it and whether it closed itself.
+    // Reads a start tag at pos ('<'); returns the position after it and whether
+    // it closed itself, or kFailed.
     size_t ReadStartTag(size_t pos, XmlNode* node, bool& selfClosed) {
         const size_t nameEnd = ReadName(pos + 1);
-        if (nameEnd == pos + 1) throw ParseError(pos, "invalid element name");
+        if (nameEnd == pos + 1) return FailAt(pos, "invalid element name");
         node->Name.assign(text_.data() + pos + 1, nameEnd - pos - 1);
         size_t p = nameEnd;
         for (;;) {
             p = SkipSpaces(p);
-            if (p >= text_.size()) throw ParseError(pos, "unterminated start tag <" + node->Name + ">");
+            if (p >= text_.size()) return FailAt(pos, "unterminated start tag <" + node->Name + ">");
             const char c = text_[p];
             if (c == '>') {
                 selfClosed = false;
@@ -175,21 +196,19 @@ private:
                     selfClosed = true;
                     return p + 2;
                 }
-                throw ParseError(p, "'/' not followed by '>' in the start tag <" + node->Name + ">");
+                return FailAt(p, "'/' not followed by '>' in the start tag <" + node->Name + ">");
             }
             const size_t attrEnd = ReadName(p);
-            if (attrEnd == p) throw ParseError(p, "unexpected character in the start tag <" + node->Name + ">");
+            if (attrEnd == p) return FailAt(p, "unexpected character in the start tag <" + node->Name + ">");
             XmlAttribute attr;
             attr.Name.assign(text_.data() + p, attrEnd - p);
             p = SkipSpaces(attrEnd);
-            if (p >= text_.size() || text_[p] != '=')
-                throw ParseError(p, "attribute " + attr.Name + " has no value");
+            if (p >= text_.size() || text_[p] != '=') return FailAt(p, "attribute " + attr.Name + " has no value");
             p = SkipSpaces(p + 1);
             if (p >= text_.size() || (text_[p] != '"' && text_[p] != '\''))
-                throw ParseError(p, "value of attribute " + attr.Name + " is not quoted");
+                return FailAt(p, "value of attribute " + attr.Name + " is not quoted");
             const size_t close = text_.find(text_[p], p + 1);
-            if (close == std::string_view::npos)
-                throw ParseError(p, "unterminated value of attribute " + attr.Name);
+            if (close == std::string_view::npos) return FailAt(p, "unterminated value of attribute " + attr.Name);
             AppendCharacterData(text_, p + 1, close, attr.Value, markVerbatim_);
             node->Attributes.push_back(std::move(attr));
             p = close + 1;
@@ -200,14 +219,15 @@ private:
         XmlNode* root = NewNode(nullptr);
         bool selfClosed = false;
         pos = ReadStartTag(pos, root, selfClosed);
-        if (selfClosed) return root;
+        if (pos == kFailed || selfClosed) return root;
         std::vector<XmlNode*> open{root};  // the elements not yet closed, innermost last
         XmlNode* current = root;
         while (current) {
             const size_t lt = text_.find('<', pos);
             if (lt == std::string_view::npos) {
                 AppendCharacterData(text_, pos, text_.size(), current->Value, markVerbatim_);
-                throw ParseError(text_.size(), "unexpected end of the document: <" + current->Name + "> is not closed");
+                Fail(text_.size(), "unexpected end of the document: <" + current->Name + "> is not closed");
+                return root;
             }
             if (lt > pos) {
                 // A value read whole is sized once, not grown by doubling; what
@@ -223,43 +243,59 @@ private:
                 const size_t nameEnd = ReadName(pos + 2);
                 const std::string_view name = text_.substr(pos + 2, nameEnd - pos - 2);
                 const size_t close = SkipSpaces(nameEnd);
-                if (close >= text_.size() || text_[close] != '>')
-                    throw ParseError(pos, "unterminated end tag </" + std::string(name) + ">");
-                if (!SameText(name, current->Name))
-                    throw ParseError(pos, "end tag </" + std::string(name) + "> does not match the start tag <" +
-                                              current->Name + ">");
+                if (close >= text_.size() || text_[close] != '>') {
+                    Fail(pos, "unterminated end tag </" + std::string(name) + ">");
+                    return root;
+                }
+                if (!SameText(name, current->Name)) {
+                    Fail(pos, "end tag </" + std::string(name) + "> does not match the start tag <" +
+                                  current->Name + ">");
+                    return root;
+                }
                 open.pop_back();
                 current = open.empty() ? nullptr : open.back();
                 pos = close + 1;
             } else if (text_.compare(pos, 4, "<!--") == 0) {
                 const size_t end = text_.find("-->", pos + 4);
-                if (end == std::string_view::npos) throw ParseError(pos, "unterminated comment");
+                if (end == std::string_view::npos) {
+                    Fail(pos, "unterminated comment");
+                    return root;
+                }
                 XmlNode* comment = NewNode(current);
                 comment->NodeKind = XmlNode::Kind::Comment;
                 comment->Value.assign(text_.data() + pos + 4, end - pos - 4);
                 pos = end + 3;
             } else if (text_.compare(pos, 9, "<![CDATA[") == 0) {
                 const size_t end = text_.find("]]>", pos + 9);
-                if (end == std::string_view::npos) throw ParseError(pos, "unterminated CDATA section");
+                if (end == std::string_view::npos) {
+                    Fail(pos, "unterminated CDATA section");
+                    return root;
+                }
                 const std::string_view content = text_.substr(pos + 9, end - pos - 9);
                 if (markVerbatim_) AppendMarkingVerbatim(current->Value, content);
                 else current->Value.append(content);
                 pos = end + 3;
             } else if (text_.compare(pos, 2, "<?") == 0) {
                 const size_t end = text_.find("?>", pos + 2);
-                if (end == std::string_view::npos) throw ParseError(pos, "unterminated processing instruction");
+                if (end == std::string_view::npos) {
+                    Fail(pos, "unterminated processing instruction");
+                    return root;
+                }
                 XmlNode* pi = NewNode(current);
                 pi->NodeKind = XmlNode::Kind::ProcessingInstruction;
                 const size_t nameEnd = ReadName(pos + 2);
                 pi->Name.assign(text_.data() + pos + 2, nameEnd - pos - 2);
                 pos = end + 2;
             } else if (text_.compare(pos, 2, "<!") == 0) {
-                throw ParseError(pos, "unexpected declaration inside <" + current->Name + ">");
+                Fail(pos, "unexpected declaration inside <" + current->Name + ">");
+                return root;
             } else {
                 XmlNode* child = NewNode(current);
                 pos = ReadStartTag(pos, child, selfClosed);
+                if (pos == kFailed) return root;
                 if (!selfClosed && keepInner_ && keepInner_(*child)) {
                     const size_t end = InnerEnd(pos, child->Name);
+                    if (end == kFailed) return root;
                     child->Value.assign(text_.data() + pos, end - pos);
                     pos = text_.find('>', end) + 1;
                 } else if (!selfClosed) {
@@ -272,8 +308,8 @@ private:
     }
 
     // Where the end tag of an element `name` whose content starts at pos
-    // begins, counting elements of the same name inside it.
-    size_t InnerEnd(size_t pos, const std::string& name) const {
+    // begins, counting elements of the same name inside it, or kFailed.
+    size_t InnerEnd(size_t pos, const std::string& name) {
         int depth = 0;
         for (size_t lt = text_.find('<', pos); lt != std::string_view::npos; lt = text_.find('<', lt + 1)) {
             const bool end = text_.compare(lt, 2, "</") == 0;
@@ -288,16 +324,20 @@ private:
                 return lt;
             }
         }
-        throw ParseError(pos, "unexpected end of the document: <" + name + "> is not closed");
+        return FailAt(pos, "unexpected end of the document: <" + name + "> is not closed");
     }
 
     std::string_view text_;
     std::deque<XmlNode>& nodes_;
     bool markVerbatim_;
     const std::function<bool(const XmlNode&)>& keepInner_;
+    bool failed_ = false;
+    size_t errorOffset_ = 0;
+    std::string error_;
 };
 
-std::string PositionText(std::string_view text, size_t offset) {
+// The line and the column (in characters) of an offset, both counted from 1.
+std::pair<size_t, size_t> PositionOf(std::string_view text, size_t offset) {
     size_t line = 1;
     size_t lineStart = 0;
     offset = std::min(offset, text.size());
@@ -312,7 +352,7 @@ std::string PositionText(std::string_view text, size_t offset) {
         NextCodePoint(text, i);
         ++column;
     }
-    return "Line " + std::to_string(line) + ", column " + std::to_string(column);
+    return {line, column};
 }
 
 void WriteStartTag(std::string& out, const XmlNode& node, bool asciiOnly) {
@@ -513,7 +553,6 @@ void XmlDocument::Clear() {
     root_ = nullptr;
     DeclarationVersion = "1.0";
     DeclarationEncoding = "windows-1252";
-    ParseErrorMessage.clear();
 }
 
 XmlNode* XmlDocument::NewNode() {
@@ -539,19 +578,15 @@ void XmlDocument::AddAttribute(XmlNode* node, std::string name, std::string valu
     node->Attributes.push_back({std::move(name), std::move(value)});
 }
 
-bool XmlDocument::Parse(std::string_view text) {
+LoadResult XmlDocument::Parse(std::string_view text) {
     nodes_.clear();
     root_ = nullptr;
-    ParseErrorMessage.clear();
     Parser parser(text, nodes_, MarkVerbatimAmpersands, KeepInnerMarkup);
-    try {
-        root_ = parser.Run();
-        return true;
-    } catch (const ParseError& e) {
-        if (!nodes_.empty()) root_ = &nodes_.front();
-        ParseErrorMessage = PositionText(text, e.Offset) + ": " + e.what();
-        return false;
-    }
+    root_ = parser.Run();
+    if (!parser.Failed()) return kLoaded;
+    if (!root_ && !nodes_.empty()) root_ = &nodes_.front();
+    const auto [line, column] = PositionOf(text, parser.ErrorOffset());
+    return LoadResult(kUnreadable, parser.Error(), line, column);
 }
 
 void XmlDocument::Write(XmlLayout layout, const XmlSink& sink) const {

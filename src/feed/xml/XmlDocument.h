@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "feed/LoadResult.h"
+
 namespace feed {
 
 struct XmlAttribute {
@@ -59,9 +61,9 @@ public:
     // Removes every node and restores the defaults of a fresh document.
     void Clear();
 
-    // Parses a text; false on failure, with ParseErrorMessage naming line and column.
-    // What was built before an error stays in the document.
-    bool Parse(std::string_view text);
+    // Parses a text: loaded, or unreadable with the parser's message, line and
+    // column. What was built before an error stays in the document.
+    LoadResult Parse(std::string_view text);
 
     XmlNode* Root() { return root_; }
     const XmlNode* Root() const { return root_; }
@@ -91,7 +93,6 @@ public:
 
     std::string DeclarationVersion = "1.0";
     std::string DeclarationEncoding = "windows-1252";
-    std::string ParseErrorMessage;
 
 private:
     XmlNode* NewNode();

@@ -206,7 +206,7 @@ void TFeedsPage::OpenCurrentEntry() {
     main_->StatusBar()->HideLoadProgress();
 }
 
-TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, LoadCommand command) {
+TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, feed::LoadResult status, LoadCommand command) {
     // What a failure leads to when the command does not end at once.
     const LoadOutcome retry = command == LoadCommand::Download ? LoadOutcome::AskAgain
                               : command == LoadCommand::Select ? LoadOutcome::Reopen
@@ -216,7 +216,7 @@ TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, 
 
     std::optional<std::string> edited;  // the text of the last manual fix, once there was one
     for (;;) {
-        switch (status) {
+        switch (status.Status) {
             case feed::kLoaded:
                 return LoadOutcome::Loaded;
             case feed::kNotRead:
@@ -231,7 +231,7 @@ TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, 
                     main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The file could not be opened.");
                 } else {
                     // The reason goes on a second line: a wrong address and a server down need different fixes.
-                    const std::string& reason = target.XmlDoc->DownloadError;
+                    const std::string& reason = status.Message;
                     main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
                                         "The file could not be downloaded." +
                                             (reason.empty() ? QString() : "\n" + QString::fromStdString(reason)));
@@ -246,7 +246,7 @@ TFeedsPage::LoadOutcome TFeedsPage::ReportLoad(feed::TFeed& target, int status, 
                                         "The file is in an unreadable format. Would you like to try to fix it "
                                         "manually?") != TMsgResult::Yes)
                     return retry;
-                core::SourceError = target.XmlDoc->ParseErrorMessage;
+                core::SourceError = status.Describe();
                 // Asked again, the user goes on from the text as edited, not from the file.
                 main_->Tools().FixSource(target, edited ? &*edited : nullptr);
                 // A failed read may have filled part of the model: start the
@@ -336,7 +336,7 @@ void TFeedsPage::SelectFeed() {
 
     feed::TFeedInfo* chosen = Entries()[row].get();
     scratch.FeedInfo->CopyFrom(*chosen);
-    const int status = chosen->LocalFile.empty() ? feed::kLoaded : scratch.LoadFromFile();
+    const feed::LoadResult status = chosen->LocalFile.empty() ? feed::kLoaded : scratch.LoadFromFile();
 
     switch (ReportLoad(scratch, status, LoadCommand::Select)) {
         case LoadOutcome::Loaded: {
@@ -395,7 +395,7 @@ void TFeedsPage::OpenFeedFile(const QString& given) {
         scratch.Clear();
         main_->StatusBar()->ShowLoadProgress(scratch);
         scratch.FeedInfo->LocalFile = path.toStdString();
-        const int status = scratch.LoadFromFile();
+        const feed::LoadResult status = scratch.LoadFromFile();
         if (ReportLoad(scratch, status, LoadCommand::Open) == LoadOutcome::Loaded) {
             core::SourceError.clear();
             core::Settings->LastOpenPath = FolderOf(path);
@@ -452,7 +452,7 @@ void TFeedsPage::DownloadFeedFrom(const QString& given) {
             scratch.Clear();
             main_->StatusBar()->ShowLoadProgress(scratch);
             scratch.FeedInfo->RemoteFile = url;
-            const int status = scratch.LoadFromUrl();
+            const feed::LoadResult status = scratch.LoadFromUrl();
             outcome = ReportLoad(scratch, status, LoadCommand::Download);
             if (outcome == LoadOutcome::Loaded) {
                 core::SourceError.clear();
@@ -615,7 +615,7 @@ bool TFeedsPage::SaveFeed(bool saveAs) {
         }
         const std::string oldFile = info.LocalFile;
         info.LocalFile = target.toStdString();
-        if (core::CurrentFeed->SaveToFile() == feed::kLoaded) {
+        if (core::CurrentFeed->SaveToFile()) {
             const int index = core::CurrentFeedIndex;
             if (index >= 0 && index < static_cast<int>(Entries().size())) {
                 Entries()[index]->CopyFrom(info);

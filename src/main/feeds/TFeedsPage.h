@@ -11,6 +11,7 @@ class TFeedsPage;
 }
 namespace feed {
 class TFeed;
+struct LoadResult;
 struct TFeedInfo;
 }
 class TChannelEditor;
@@ -67,7 +68,7 @@ private:
     enum class LoadCommand { Open, Download, Select };
     enum class LoadOutcome { Loaded, Ended, AskAgain, Reopen };
     // Reacts to a load's status as the command requires, the manual fix included.
-    LoadOutcome ReportLoad(feed::TFeed& target, int status, LoadCommand command);
+    LoadOutcome ReportLoad(feed::TFeed& target, feed::LoadResult status, LoadCommand command);
     // Asks to save a changed feed before a command replaces it; false when the
     // command must stop (Cancel, or Yes and the feed was not saved).
     bool SavePrompt(const QString& text);

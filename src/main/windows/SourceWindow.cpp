@@ -80,7 +80,7 @@ void TToolWindows::ViewSource() {
         }
 
         auto parsed = std::make_unique<feed::TFeed>();
-        feed::LoadStatus status = feed::kUnexpected;
+        feed::LoadResult status = feed::kUnexpected;
         {
             const ui::BusyWhile busy(main_.Form()->pgcMain);  // while the edited text is parsed
             main_.StatusBar()->ShowLoadProgress(*parsed);
@@ -97,7 +97,7 @@ void TToolWindows::ViewSource() {
             if (main_.dlgMessage->Execute(TMsgKind::Error, TMsgButtons::YesNo, QString::fromUtf8(kNotValidQuestion)) !=
                 TMsgResult::Yes)
                 return;  // the open feed stays exactly as it was
-            core::SourceError = parsed->XmlDoc->ParseErrorMessage;
+            core::SourceError = status.Describe();
             continue;
         }
 
