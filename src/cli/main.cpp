@@ -17,6 +17,7 @@
 #include "feed/FileIo.h"
 #include "feed/Validation.h"
 #include "feed/net/HttpClient.h"
+#include "feed/text/Calendar.h"
 #include "feed/text/Dates.h"
 #include "feed/text/Scan.h"
 #include "feed/text/TextRoutines.h"
@@ -76,12 +77,10 @@ std::optional<feed::DateTime> ParseNow(const std::string& text) {
     t.Hour = number(11, 2);
     t.Minute = number(14, 2);
     t.Second = number(17, 2);
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (t.Year < 1 || t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Day > kDays[t.Month - 1] || t.Hour < 0 ||
-        t.Hour > 23 || t.Minute < 0 || t.Minute > 59 || t.Second < 0 || t.Second > 59)
+    if (t.Year < 1 || t.Month < 1 || t.Month > 12 || t.Day < 1 ||
+        t.Day > feed::calendar::DaysInMonth(t.Year, t.Month) || t.Hour < 0 || t.Hour > 23 || t.Minute < 0 ||
+        t.Minute > 59 || t.Second < 0 || t.Second > 59)
         return std::nullopt;
-    const bool leap = (t.Year % 4 == 0 && t.Year % 100 != 0) || t.Year % 400 == 0;
-    if (t.Month == 2 && t.Day == 29 && !leap) return std::nullopt;
     return t;
 }
 

@@ -19,11 +19,30 @@ bool TagAt(std::string_view text, std::size_t pos, std::string_view tag) {
     return true;
 }
 
-// Length of the line end at `pos` (CR LF 2, CR or LF 1), or 0 when there is none.
+// Length of the line end at `pos` (CR LF 2, CR or LF 1, a Unicode line or
+// paragraph separator 3), or 0 when there is none.
+// A text document starts a new line at these too: U+2028, U+2029, and U+FDD0
+// and U+FDD1, which Qt's documents use as block and frame marks. Each counts
+// as a LF.
+std::size_t SeparatorAt(std::string_view text, std::size_t pos) {
+    static constexpr std::string_view kSeparators[] = {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xEF\xB7\x90",
+                                                       "\xEF\xB7\x91"};
+    if (pos >= text.size() || (text[pos] != '\xE2' && text[pos] != '\xEF')) return 0;
+    for (const std::string_view separator : kSeparators)
+        if (text.compare(pos, separator.size(), separator) == 0) return separator.size();
+    return 0;
+}
+
+// Length of the line end at `pos` (CR LF, CR, LF, or a separator after an
+// optional CR), or 0 when there is none.
 std::size_t LineEndAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return 0;
-    if (text[pos] == '\r') return (pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    return text[pos] == '\n' ? 1 : 0;
+    if (text[pos] == '\r') {
+        if (pos + 1 < text.size() && text[pos + 1] == '\n') return 2;
+        return 1 + SeparatorAt(text, pos + 1);
+    }
+    if (text[pos] == '\n') return 1;
+    return SeparatorAt(text, pos);
 }
 
 // Number of line breaks the markup or line end at `pos` stands for, with its

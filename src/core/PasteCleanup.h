@@ -17,7 +17,9 @@ enum class PasteMode {
 // The pasted text with its line breaks rewritten for `mode`. Each of
 // "<br />", "<br/>", "<p>" and a "<br>" that is directly followed by CR LF,
 // CR or LF (tag and line end together) counts as one line break, "</p>" as
-// two, and every remaining CR LF, LF or CR as one; tags are matched ignoring
+// two, and every remaining CR LF, LF or CR, and each Unicode line or
+// paragraph separator (U+2028, U+2029) and text-document block mark (U+FDD0,
+// U+FDD1) as one; tags are matched ignoring
 // letter case. A "<br>" not followed by a line end stays as it is, and so does
 // every other character. An empty text gives an empty text.
 std::string CleanPasteText(std::string_view text, PasteMode mode);

@@ -5,55 +5,16 @@
 #include <ctime>
 #include <tuple>
 
+#include "feed/text/Calendar.h"
+
 namespace core {
 namespace {
 
-// Calendar arithmetic on day numbers (days since 1 January 1970, proleptic Gregorian).
-
-constexpr long long FloorDiv(long long a, long long b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-constexpr long long DayNumber(long long year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const long long era = FloorDiv(year, 400);
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-struct Date {
-    int Year;
-    int Month;
-    int Day;
-};
-
-constexpr Date DateOfDayNumber(long long days) {
-    days += 719468;
-    const long long era = FloorDiv(days, 146097);
-    const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long monthIndex = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
-
-// 0 = Sunday; 1 January 1970 was a Thursday.
-constexpr int Weekday(long long days) {
-    return static_cast<int>(days + 4 - FloorDiv(days + 4, 7) * 7);
-}
-
-constexpr bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
+using feed::calendar::CivilDate;
+using feed::calendar::CivilFromDays;
+using feed::calendar::DaysFromCivil;
+using feed::calendar::DaysInMonth;
+using feed::calendar::WeekdayOfDays;
 
 struct YearMonth {
     int Year;
@@ -64,8 +25,8 @@ struct YearMonth {
         return {Year + index / 12, index % 12 + 1};
     }
     int Days() const { return DaysInMonth(Year, Month); }
-    long long First() const { return DayNumber(Year, Month, 1); }
-    long long Last() const { return DayNumber(Year, Month, Days()); }
+    long long First() const { return DaysFromCivil(Year, Month, 1); }
+    long long Last() const { return DaysFromCivil(Year, Month, Days()); }
 };
 
 // Every month search ends within a year: each weekday falls five times in at
@@ -75,12 +36,12 @@ constexpr int kMonthsSearched = 13;
 
 long long FirstWeekdayOf(YearMonth month, int weekday) {
     const long long first = month.First();
-    return first + (weekday - Weekday(first) + 7) % 7;
+    return first + (weekday - WeekdayOfDays(first) + 7) % 7;
 }
 
 long long LastWeekdayOf(YearMonth month, int weekday) {
     const long long last = month.Last();
-    return last - (Weekday(last) - weekday + 7) % 7;
+    return last - (WeekdayOfDays(last) - weekday + 7) % 7;
 }
 
 // The X-th weekday, counted from the 1st of `month`; a month with fewer of
@@ -98,7 +59,7 @@ std::optional<long long> XthWeekdayFrom(YearMonth month, int weekday, int x) {
 std::optional<long long> XthDayFrom(YearMonth month, int x) {
     for (int i = 0; i < kMonthsSearched; ++i, month = month.Next())
         if (x <= month.Days())
-            return DayNumber(month.Year, month.Month, x);
+            return DaysFromCivil(month.Year, month.Month, x);
     return std::nullopt;
 }
 
@@ -122,7 +83,7 @@ std::optional<feed::DateTime> SmartDate(const TSmartDateRule& rule, const feed::
 
     const TTimeOfDay time = rule.Time == kTimeCurrent ? TTimeOfDay{now.Hour, now.Minute, now.Second}
                                                       : TTimeOfDay{rule.Time - 1, 0, 0};
-    const long long today = DayNumber(now.Year, now.Month, now.Day);
+    const long long today = DaysFromCivil(now.Year, now.Month, now.Day);
     const bool timeGone =
         SecondOfDay(now.Hour, now.Minute, now.Second) > SecondOfDay(time.Hour, time.Minute, time.Second);
     // A date found is no good when it lies before today, or is today with the time already gone.
@@ -155,7 +116,7 @@ std::optional<feed::DateTime> SmartDate(const TSmartDateRule& rule, const feed::
     } else if (r == kDateTomorrow) {
         day = today + 1;
     } else if (r < kDateFirstWeekday) {
-        day = today + (weekday - Weekday(today) + 7) % 7;
+        day = today + (weekday - WeekdayOfDays(today) + 7) % 7;
         if (gone(*day))
             *day += 7;
     } else {
@@ -171,8 +132,8 @@ std::optional<feed::DateTime> SmartDate(const TSmartDateRule& rule, const feed::
     if (!day)
         return std::nullopt;
 
-    const Date date = DateOfDayNumber(*day);
-    return feed::DateTime{date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second};
+    const CivilDate date = CivilFromDays(*day);
+    return feed::DateTime{static_cast<int>(date.Year), date.Month, date.Day, time.Hour, time.Minute, time.Second};
 }
 
 std::optional<feed::DateTime> ReadPubDate(std::string_view text) {
@@ -188,10 +149,8 @@ std::optional<feed::DateTime> ReadPubDate(std::string_view text) {
         return std::nullopt;
     if (!read->ZoneMinutes)
         return read->Clock;
-    const feed::DateTime& c = read->Clock;
-    const long long instant = DayNumber(c.Year, c.Month, c.Day) * 86400 +
-                              SecondOfDay(c.Hour, c.Minute, c.Second) -
-                              static_cast<long long>(*read->ZoneMinutes) * 60;
+    const long long instant =
+        feed::calendar::SerialSeconds(read->Clock) - static_cast<long long>(*read->ZoneMinutes) * 60;
     return feed::LocalFromInstant(static_cast<std::time_t>(instant));
 }
 

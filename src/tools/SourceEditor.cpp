@@ -53,14 +53,6 @@ int TagColour(QStringView rest) {
     return kNavy;
 }
 
-// The text document starts a new line at these as well as at CR and LF, so
-// they are line ends of pasted text too.
-QString WithPlainLineEnds(QString text) {
-    for (const char16_t separator : {u'\u2028', u'\u2029', u'\ufdd0', u'\ufdd1'})
-        text.replace(QChar(separator), QLatin1Char('\n'));
-    return text;
-}
-
 // The text with every CR LF and CR made a LF, in one pass: replacing them
 // one by one moves the rest of a large text for each line.
 QString WithLineFeeds(const QString& text) {
@@ -373,7 +365,7 @@ void TSourceEditor::insertFromMimeData(const QMimeData* source) {
     const QString pasted = source->text();
     if (pasted.isEmpty()) return;
     const QString cleaned = QString::fromStdString(
-        core::CleanPasteText(WithPlainLineEnds(pasted).toStdString(), core::PasteMode::MultiLine));
+        core::CleanPasteText(pasted.toStdString(), core::PasteMode::MultiLine));
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(cleaned);

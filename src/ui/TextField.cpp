@@ -43,14 +43,6 @@ ClipboardKey ClipboardKeyOf(const QKeyEvent* event) {
     return ClipboardKey::None;
 }
 
-// The text document starts a new line at these as well as at CR and LF, so
-// they are line ends of the pasted text too.
-QString WithPlainLineEnds(QString text) {
-    for (const char16_t separator : {u'\u2028', u'\u2029', u'\ufdd0', u'\ufdd1'})
-        text.replace(QChar(separator), QLatin1Char('\n'));
-    return text;
-}
-
 bool IsEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -241,7 +233,7 @@ void TRichField::insertFromMimeData(const QMimeData* source) {
     // Nothing to paste leaves the field, and its selection, as they were.
     if (pasted.isEmpty()) return;
     const QString cleaned = QString::fromStdString(
-        core::CleanPasteText(WithPlainLineEnds(pasted).toStdString(), PasteModeOf(mode_)));
+        core::CleanPasteText(pasted.toStdString(), PasteModeOf(mode_)));
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(cleaned);

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/TempDir.h"
+
 extern char** environ;
 
 namespace quorvane::cli::test {
@@ -196,34 +198,7 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// A fresh folder under the temporary directory, removed with its content.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& Path() const { return path_; }
-
-    // Writes bytes to a file of this folder and returns its path.
-    std::string File(const std::string& name, const std::string& bytes) const {
-        WriteBytes(path_ / name, bytes);
-        return (path_ / name).string();
-    }
-
-private:
-    fs::path path_;
-};
+using TempDir = test_support::TempDir;
 
 // The sorted names in a folder.
 inline std::vector<std::string> Entries(const fs::path& dir) {

@@ -55,6 +55,10 @@ const std::vector<PasteCase> kCases = {
     {"OtherTagsStay", "<b>bold</b><br >", "<b>bold</b><br >", "<b>bold</b><br >",
      "<b>bold</b><br >"},
     {"ControlCharacterStays", "a\x01" "b", "a\x01" "b", "a\x01" "b", "a\x01" "b"},
+    {"UnicodeSeparatorsAreLineEnds", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xef\xb7\x90" "d\xef\xb7\x91" "e",
+     "a b c d e", "a<br>\r\nb<br>\r\nc<br>\r\nd<br>\r\ne", "a\r\nb\r\nc\r\nd\r\ne"},
+    {"CrBeforeSeparatorIsOneBreak", "a\r\xe2\x80\xa8" "b", "a b", "a<br>\r\nb", "a\r\nb"},
+    {"BreakTagSwallowsSeparator", "a<br>\xe2\x80\xa9" "b", "a b", "a<br>\r\nb", "a\r\nb"},
     {"NonAsciiKept", "caf\xc3\xa9<br/>\xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac",
      "caf\xc3\xa9<br>\r\n\xe2\x82\xac", "caf\xc3\xa9\r\n\xe2\x82\xac"},
 };

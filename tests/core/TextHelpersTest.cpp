@@ -5,7 +5,6 @@
 #include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "core/ProgramFolder.h"
 #include "feed/FeedModel.h"
 #include "../support/CaseNames.h"
+#include "../support/TempDir.h"
 
 namespace core {
 namespace {
@@ -379,21 +379,13 @@ TEST(SourceRenderingTest, LetsTheWindowPaintAfterEachPass) {
 
 class LanguageCodesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("texthelpers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
     void TearDown() override {
         LanguageCodes.clear();
         SetProgramFolder("");
-        std::filesystem::remove_all(folder_);
     }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::filesystem::path folder_;
+    std::string Write(const std::string& name, const std::string& bytes) { return dir_.File(name, bytes); }
+    test_support::TempDir dir_;
+    const std::filesystem::path& folder_ = dir_.Path();
 };
 
 TEST_F(LanguageCodesTest, LookUpLineOfCode) {

@@ -1,6 +1,7 @@
-// Inputs the load fuzzer found, and a few of its starting feeds, replayed
-// through the fuzz target's steps: load, build, save, load the saved text
-// again. Every file of data/fuzz is one case; a new finding is a new file.
+// Inputs the load fuzzer found, and its starting feeds, replayed through the
+// fuzz target's steps: load, build, save, load the saved text again. Every
+// file of data/fuzz (the findings) and of the fuzzer's own corpus folder is
+// one case; a new finding is a new file in data/fuzz.
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,24 @@ void PrintTo(const FuzzFile& file, std::ostream* os) {
     *os << file.path;
 }
 
-// The files of data/fuzz by name, each with a test name made of its letters and digits.
-std::vector<FuzzFile> FuzzFiles() {
-    std::vector<FuzzFile> files;
-    const std::filesystem::path folder = std::filesystem::path(QUORVANE_TEST_DATA) / "fuzz";
+// The files of a folder, each with a test name made of `prefix` and the
+// letters and digits of its file name.
+void AddFiles(const std::filesystem::path& folder, const std::string& prefix, std::vector<FuzzFile>& files) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (!entry.is_regular_file()) continue;
-        std::string name;
+        std::string name = prefix;
         for (char c : entry.path().filename().string())
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         files.push_back({name, entry.path().string()});
     }
+}
+
+// The findings of data/fuzz and the fuzzer's starting corpus, by name.
+std::vector<FuzzFile> FuzzFiles() {
+    std::vector<FuzzFile> files;
+    AddFiles(std::filesystem::path(QUORVANE_TEST_DATA) / "fuzz", "", files);
+    AddFiles(std::filesystem::path(QUORVANE_TEST_DIR) / ".." / "fuzz" / "corpus", "corpus_", files);
     std::sort(files.begin(), files.end(), [](const FuzzFile& a, const FuzzFile& b) { return a.name < b.name; });
     return files;
 }

@@ -1,6 +1,7 @@
 #include "feed/net/HttpClient.h"
 
 #include "LocalHttpServer.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,14 @@ std::string AllByteValues() {
 class HttpClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-http-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dataDir_ = new fs::path(pattern);
-        std::ofstream(*dataDir_ / "feed.xml", std::ios::binary) << kFeedBytes;
-        server_ = new test::LocalHttpServer(dataDir_->string());
+        dataDir_ = new test::TempDir();
+        dataDir_->File("feed.xml", kFeedBytes);
+        server_ = new test::LocalHttpServer(dataDir_->Path().string());
     }
 
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
-        if (dataDir_) {
-            std::error_code ignored;
-            fs::remove_all(*dataDir_, ignored);
-        }
         delete dataDir_;
         dataDir_ = nullptr;
     }
@@ -62,7 +57,7 @@ protected:
         EXPECT_FALSE(result.Error.empty());
     }
 
-    static inline fs::path* dataDir_ = nullptr;
+    static inline test::TempDir* dataDir_ = nullptr;
     static inline test::LocalHttpServer* server_ = nullptr;
 };
 

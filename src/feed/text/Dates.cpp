@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "feed/text/Calendar.h"
+
 namespace feed {
 namespace {
 
@@ -14,65 +16,16 @@ constexpr const char* kFullMonthNames[12] = {"january", "february", "march",    
                                              "may",     "june",     "july",      "august",
                                              "september", "october", "november", "december"};
 
-// Calendar arithmetic (proleptic Gregorian, any year).
-
-constexpr long long FloorDiv(long long a, long long b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-// Days from 1970-01-01 to the given date; the month must be 1..12, the day may
-// run over or under its month and simply counts on.
-constexpr long long DaysFromCivil(long long year, int month, long long day) {
-    year -= month <= 2 ? 1 : 0;
-    const long long era = FloorDiv(year, 400);
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-struct CivilDate {
-    long long Year;
-    int Month;
-    int Day;
-};
-
-constexpr CivilDate CivilFromDays(long long days) {
-    days += 719468;
-    const long long era = FloorDiv(days, 146097);
-    const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long monthIndex = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
-constexpr bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
+using calendar::CivilDate;
+using calendar::CivilFromDays;
+using calendar::DaysInMonth;
+using calendar::FloorDiv;
+using calendar::SerialSeconds;
 
 bool IsValid(const DateTime& d) {
     return d.Month >= 1 && d.Month <= 12 && d.Day >= 1 && d.Day <= DaysInMonth(d.Year, d.Month) &&
            d.Hour >= 0 && d.Hour <= 23 && d.Minute >= 0 && d.Minute <= 59 && d.Second >= 0 &&
            d.Second <= 59;
-}
-
-// Seconds since 1970-01-01 00:00:00 of a date and time read as if it were UTC.
-// Fields out of their range carry over, as mktime would do.
-long long SerialSeconds(const DateTime& d) {
-    const long long monthIndex = static_cast<long long>(d.Month) - 1;
-    const long long year = d.Year + FloorDiv(monthIndex, 12);
-    const int month = static_cast<int>(monthIndex - FloorDiv(monthIndex, 12) * 12) + 1;
-    return DaysFromCivil(year, month, d.Day) * 86400 + static_cast<long long>(d.Hour) * 3600 +
-           static_cast<long long>(d.Minute) * 60 + d.Second;
 }
 
 struct BrokenDown {
@@ -88,7 +41,7 @@ BrokenDown BreakDown(long long serial) {
     result.Clock = {static_cast<int>(date.Year), date.Month, date.Day,
                     static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                     static_cast<int>(secondOfDay % 60)};
-    result.Weekday = static_cast<int>(days + 4 - FloorDiv(days + 4, 7) * 7);  // 1970-01-01 was a Thursday
+    result.Weekday = calendar::WeekdayOfDays(days);
     return result;
 }
 
