@@ -211,6 +211,15 @@ std::string IndexList(int count, const std::function<bool(int)>& isSet) {
     return out + "]";
 }
 
+// `,"Extensions":[...]` with the kept XML of the elements the program does not
+// edit, only when there are any.
+void ExtensionsField(JsonOut& out, const std::vector<std::string>& extensions) {
+    if (extensions.empty()) return;
+    out.Raw(",\"Extensions\":[");
+    for (size_t i = 0; i < extensions.size(); ++i) out.Raw(i == 0 ? "" : ",").String(extensions[i]);
+    out.Raw("]");
+}
+
 int Dump(feed::TFeed& feed) {
     const feed::TFeedChannel& ch = *feed.Channel;
     JsonOut out;
@@ -249,8 +258,11 @@ int Dump(feed::TFeed& feed) {
         .Field("Link", img.Link)
         .Field("Description", img.Description)
         .Field("Width", img.Width)
-        .Field("Height", img.Height, true)
-        .Raw("}},\"items\":[");
+        .Field("Height", img.Height, true);
+    ExtensionsField(out, img.Extensions);
+    out.Raw("}");
+    ExtensionsField(out, ch.Extensions);
+    out.Raw("},\"items\":[");
     bool first = true;
     for (const auto& p : ch.Items) {
         const feed::TFeedItem& it = *p;
@@ -269,8 +281,9 @@ int Dump(feed::TFeed& feed) {
             .Field("GuidIsPermaLink", it.GuidIsPermaLink)
             .Field("PubDate", it.PubDate)
             .Field("Source", it.Source)
-            .Field("SourceUrl", it.SourceUrl, true)
-            .Raw("}");
+            .Field("SourceUrl", it.SourceUrl, true);
+        ExtensionsField(out, it.Extensions);
+        out.Raw("}");
         first = false;
     }
     out.Raw("]}\n");

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "feed/reader/Extensions.h"
 #include "feed/text/TextRoutines.h"
 
 namespace feed {
@@ -109,6 +110,7 @@ void TFeed::Clear() {
     Channel = std::make_unique<TFeedChannel>();
     XmlDoc = std::make_unique<TFeedXMLDoc>();
     FeedInfo = std::make_unique<TFeedInfo>();
+    found_.reset();
     Version = "2.0";
     VersionName = "RSS2.0";
 }

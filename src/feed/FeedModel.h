@@ -17,6 +17,15 @@
 
 namespace feed {
 
+struct FoundExtensions;
+
+// A namespace declaration of the feed read: its prefix and URI.
+struct NamespaceDeclaration {
+    std::string Prefix;
+    std::string Uri;
+    bool operator==(const NamespaceDeclaration&) const = default;
+};
+
 struct TFeedItem {
     std::string Title;
     std::string Description;
@@ -33,6 +42,9 @@ struct TFeedItem {
     std::string PubDate;
     std::string Source;
     std::string SourceUrl;
+    // Child elements the program does not edit, each as its exact XML, in
+    // the order read; written back after the known ones.
+    std::vector<std::string> Extensions;
 };
 
 // Format codes of the picture bytes.
@@ -50,6 +62,7 @@ struct TFeedImage {
     std::string Height;
     std::string ImageData;                  // the picture file's bytes
     uint8_t ImageFormat = kImageFormatNone;  // from the last three letters of where the bytes came from
+    std::vector<std::string> Extensions;     // as an item's
 };
 
 // The picture format code of a file name or address: "jpg" 7, "png" 14, else 0.
@@ -87,6 +100,11 @@ public:
     // The textInput was read as child elements (the RSS 2.0 form) and is written back so.
     bool TextInputAsElements = false;
     std::vector<std::unique_ptr<TFeedItem>> Items;
+    // Child elements the program does not edit, as an item's, and the
+    // namespace declarations of the feed read that they may use; the rss root
+    // declares those that the channel's, the image's and the items' elements use.
+    std::vector<std::string> Extensions;
+    std::vector<NamespaceDeclaration> Namespaces;
 
     static constexpr int kHourCount = 25;  // 0..24; 24 is read but never written
     static constexpr int kDayCount = 7;    // 0 Sunday .. 6 Saturday
@@ -122,6 +140,9 @@ public:
     Hook OnLoaded;
     Hook OnRepaired;
     Hook OnParsed;
+    // Loads of RSS collect the elements the program does not edit, so that a
+    // save keeps them; a one-shot reader that never saves can do without.
+    bool KeepExtensions = true;
 
     // A fresh channel, document and entry; the hooks stay.
     void Clear();
@@ -161,7 +182,12 @@ private:
     // Picks the reader for the document (by its root, when asked to detect)
     // and runs it; false when no reader can read the document.
     bool ReadFormat(Detect detect);
+    // Gives the elements the last load collected to the model read from it.
+    void AttachFoundExtensions();
     void BindDocumentEvents();
+
+    // What the last load's text held besides the fields, until the read attaches it.
+    std::unique_ptr<FoundExtensions> found_;
 };
 
 // An attribute of a compound element and the model field that holds it.

@@ -748,7 +748,13 @@ TEST(CliConvert, CompactIsTheReadableTreeOnOneLine) {
         SCOPED_TRACE(name);
         const std::string readable = Convert(kData + name);
         const std::string compact = Convert(kData + name, true);
-        ASSERT_EQ(compact.rfind(kDeclaration + "\n<rss version=\"2.0\"><channel><title>", 0), 0u) << compact;
+        ASSERT_EQ(compact.rfind(kDeclaration + "\n<rss version=\"2.0\"", 0), 0u) << compact;
+        // The root declares the namespaces that kept elements use (wordpress.xml has some).
+        const size_t rootEnd = compact.find('>', kDeclaration.size()) + 1;
+        EXPECT_TRUE(std::regex_match(compact.substr(kDeclaration.size() + 1, rootEnd - kDeclaration.size() - 1),
+                                     std::regex(R"(<rss version="2\.0"( xmlns:\w+="[^"]*")*>)")))
+            << compact;
+        ASSERT_EQ(compact.find("<channel><title>"), rootEnd) << compact;
         const std::string tree = compact.substr(kDeclaration.size() + 1);
         EXPECT_EQ(tree.find_first_of("\r\n"), std::string::npos) << "the tree must be on one line";
         EXPECT_EQ(tree.substr(tree.size() - 16), "</channel></rss>");

@@ -7,6 +7,7 @@
 #include "feed/FeedModel.h"
 #include "feed/reader/Atom10Reader.h"
 #include "feed/reader/AtomReader.h"
+#include "feed/reader/Extensions.h"
 #include "feed/reader/RdfReader.h"
 #include "feed/reader/ReaderText.h"
 #include "feed/reader/RssReader.h"
@@ -65,16 +66,26 @@ void TFeed::BindDocumentEvents() {
     XmlDoc->OnRepaired = [this](TFeedXMLDoc&) {
         if (OnRepaired) OnRepaired(*this);
     };
+    found_.reset();
+    XmlDoc->OnBeforeRepair = [this](std::string_view text) {
+        if (!KeepExtensions) return;
+        if (auto found = CollectExtensions(text)) found_ = std::make_unique<FoundExtensions>(std::move(*found));
+    };
 }
 
 LoadResult TFeed::FinishLoad(LoadResult docResult, Detect detect) {
-    if (!docResult) return docResult;
+    if (!docResult) {
+        found_.reset();
+        return docResult;
+    }
     LoadResult result;
     try {
         result = ReadFormat(detect) ? kLoaded : kNotAFeed;
+        if (result) AttachFoundExtensions();
     } catch (...) {
         result = kUnexpected;  // memory ran out while the model was filled
     }
+    found_.reset();
     if (OnParsed) OnParsed(*this);
     return result;
 }
@@ -92,6 +103,11 @@ bool TFeed::ReadFormat(Detect detect) {
     // Known versions, and an rss root of an unknown version, are read as RSS;
     // a root that no reader understands is no feed.
     return VersionName.rfind("RSS ", 0) == 0 && ReadRss();
+}
+
+void TFeed::AttachFoundExtensions() {
+    if (found_) AttachExtensions(std::move(*found_), *Channel);
+    found_.reset();
 }
 
 void TFeed::DetectVersion() {

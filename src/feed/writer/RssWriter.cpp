@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "feed/reader/Extensions.h"
 #include "feed/text/Dates.h"
 #include "feed/text/TextRoutines.h"
 
@@ -90,6 +91,7 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, const TFeedChannel& ch) {
         b.ElementIf(image, "description", img.Description);
         b.ElementIf(image, "width", img.Width);
         b.ElementIf(image, "height", img.Height);
+        for (const std::string& xml : img.Extensions) doc.AddRaw(image, xml);
     }
 
     for (const auto& itemPtr : ch.Items) {
@@ -114,7 +116,9 @@ void BuildChannel(XmlDocument& doc, XmlNode* rss, const TFeedChannel& ch) {
             XmlNode* source = b.Element(item, "source", it.Source);
             Builder::Attribute(source, "url", it.SourceUrl);
         }
+        for (const std::string& xml : it.Extensions) doc.AddRaw(item, xml);
     }
+    for (const std::string& xml : ch.Extensions) doc.AddRaw(channel, xml);
 }
 
 }  // namespace
@@ -124,6 +128,8 @@ void WriteRssDocument(XmlDocument& doc, const TFeedChannel& channel) {
     try {
         XmlNode* rss = doc.CreateRoot("rss");
         XmlDocument::AddAttribute(rss, "version", "2.0");
+        for (const NamespaceDeclaration& d : RootDeclarations(channel))
+            XmlDocument::AddAttribute(rss, "xmlns:" + d.Prefix, d.Uri);
         BuildChannel(doc, rss, channel);
     } catch (const std::exception&) {
         // The document keeps what was built so far.

@@ -186,9 +186,11 @@ LoadResult TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair
     // load needs its declaration; the other loads put a marker in for it.
     const std::string_view stripped = StripLeadingControls(text);
     if (stripped.size() != text.size()) text.erase(0, text.size() - stripped.size());
+    size_t marker = 0;
     if (!HasXmlDeclaration(text)) {
         if (source == Source::Text) return kNotXml;
         text.insert(0, kDeclarationMarker);
+        marker = kDeclarationMarker.size();
     }
     if (!fetched && OnLoaded) OnLoaded(*this);
     // Group three: repair and parse.
@@ -198,6 +200,7 @@ LoadResult TFeedXMLDoc::RunPipeline(std::string text, Source source, bool repair
         KeepInnerMarkup = nullptr;
         if (parsed) return parsed;
     }
+    if (repair && OnBeforeRepair) OnBeforeRepair(std::string_view(text).substr(marker));
     if (repair) {
         text = RepairTags(std::move(text));
         if (OnRepaired) OnRepaired(*this);

@@ -34,6 +34,9 @@ public:
     Event OnLoaded;
     // Fired after the tag repair, only when a repair was asked for.
     Event OnRepaired;
+    // Fired with the text as decoded, just before the tag repair changes it
+    // (only when a repair was asked for).
+    std::function<void(std::string_view)> OnBeforeRepair;
 
     // Each returns what the load came to; a failed download carries its reason
     // ("HTTP status 404 Not Found", or the network's error) as the message, a

@@ -372,9 +372,14 @@ bool IsUtf8Name(std::string_view encoding) {
     return SameText(encoding, "utf-8") || SameText(encoding, "utf8");
 }
 
+// Elements and raw XML are written; comments and processing instructions are not.
+bool IsWritten(const XmlNode& node) {
+    return node.NodeKind == XmlNode::Kind::Element || node.NodeKind == XmlNode::Kind::Raw;
+}
+
 bool HasElementChildren(const XmlNode& node) {
     for (const XmlNode* c : node.Children)
-        if (c->IsElement()) return true;
+        if (IsWritten(*c)) return true;
     return false;
 }
 
@@ -405,7 +410,7 @@ public:
             Frame& frame = open.back();
             const size_t depth = open.size() - 1;
             const auto& children = frame.Node->Children;
-            while (frame.NextChild < children.size() && !children[frame.NextChild]->IsElement()) ++frame.NextChild;
+            while (frame.NextChild < children.size() && !IsWritten(*children[frame.NextChild])) ++frame.NextChild;
             if (frame.NextChild == children.size()) {
                 End(*frame.Node, depth, true);
                 open.pop_back();
@@ -413,6 +418,10 @@ public:
             }
             const XmlNode& child = *children[frame.NextChild++];
             if (readable_) out_ += "\r\n";
+            if (child.NodeKind == XmlNode::Kind::Raw) {
+                Raw(child, depth + 1);
+                continue;
+            }
             Start(child, depth + 1);
             if (HasElementChildren(child)) open.push_back({&child, 0});
             else End(child, depth + 1, false);
@@ -429,6 +438,12 @@ private:
         if (readable_) out_.append(depth * 2, ' ');
         WriteStartTag(out_, node, asciiOnly_);
         AppendEscaped(out_, node.Value, {asciiOnly_, false});
+    }
+
+    void Raw(const XmlNode& node, size_t depth) {
+        if (readable_) out_.append(depth * 2, ' ');
+        AppendRawXml(out_, node.Value, asciiOnly_);
+        if (out_.size() >= kChunk) Flush();
     }
 
     void End(const XmlNode& node, size_t depth, bool afterChildren) {
@@ -545,6 +560,74 @@ std::string RestoreVerbatimAmpersands(std::string text) {
     return out;
 }
 
+void AppendRawXml(std::string& out, std::string_view xml, bool asciiOnly) {
+    // Where the text stands, for what a character outside ASCII becomes.
+    enum class In { Text, Tag, Value, Cdata, Comment, Instruction };
+    In in = In::Text;
+    char quote = 0;
+    const char* p = xml.data();
+    const size_t n = xml.size();
+    size_t from = 0;
+    for (size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+                out.append(p + from, i - from);  // a control XML forbids
+                from = ++i;
+                continue;
+            }
+            switch (in) {
+                case In::Text:
+                    if (b == '<') {
+                        if (xml.compare(i, 9, "<![CDATA[") == 0) in = In::Cdata, i += 8;
+                        else if (xml.compare(i, 4, "<!--") == 0) in = In::Comment, i += 3;
+                        else if (xml.compare(i, 2, "<?") == 0) in = In::Instruction, i += 1;
+                        else in = In::Tag;
+                    }
+                    break;
+                case In::Tag:
+                    if (b == '"' || b == '\'') in = In::Value, quote = static_cast<char>(b);
+                    else if (b == '>') in = In::Text;
+                    break;
+                case In::Value:
+                    if (b == static_cast<unsigned char>(quote)) in = In::Tag;
+                    break;
+                case In::Cdata:
+                    if (b == ']' && xml.compare(i, 3, "]]>") == 0) in = In::Text, i += 2;
+                    break;
+                case In::Comment:
+                    if (b == '-' && xml.compare(i, 3, "-->") == 0) in = In::Text, i += 2;
+                    break;
+                case In::Instruction:
+                    if (b == '?' && xml.compare(i, 2, "?>") == 0) in = In::Text, i += 1;
+                    break;
+            }
+            ++i;
+            continue;
+        }
+        size_t next = i;
+        const char32_t cp = NextCodePoint(xml, next);
+        const bool dropped = IsXmlForbidden(cp) || (cp >= 0x80 && cp <= 0x9F);
+        if (!dropped && !asciiOnly) {
+            i = next;
+            continue;
+        }
+        out.append(p + from, i - from);
+        from = i = next;
+        if (dropped) continue;
+        switch (in) {
+            case In::Tag: break;  // a name cannot be spelt in ASCII
+            case In::Cdata:
+                out += "]]>";
+                AppendNumericRef(out, cp);
+                out += "<![CDATA[";
+                break;
+            default: AppendNumericRef(out, cp); break;
+        }
+    }
+    out.append(p + from, n - from);
+}
+
 XmlDocument::XmlDocument() = default;
 XmlDocument::~XmlDocument() = default;
 
@@ -570,6 +653,14 @@ XmlNode* XmlDocument::AddElement(XmlNode* parent, std::string name, std::string 
     XmlNode* node = NewNode();
     node->Name = std::move(name);
     node->Value = std::move(value);
+    parent->Children.push_back(node);
+    return node;
+}
+
+XmlNode* XmlDocument::AddRaw(XmlNode* parent, std::string xml) {
+    XmlNode* node = NewNode();
+    node->NodeKind = XmlNode::Kind::Raw;
+    node->Value = std::move(xml);
     parent->Children.push_back(node);
     return node;
 }

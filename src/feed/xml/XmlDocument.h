@@ -29,10 +29,12 @@ struct XmlAttribute {
 
 class XmlNode {
 public:
-    enum class Kind : uint8_t { Element, Comment, ProcessingInstruction };
+    // Raw: a piece of XML kept as its text, written as it is (only a writer
+    // builds such nodes; the parser never does).
+    enum class Kind : uint8_t { Element, Comment, ProcessingInstruction, Raw };
 
     std::string Name;   // element name, or the target of a processing instruction
-    std::string Value;  // the element's own character data (unescaped), or the comment text
+    std::string Value;  // the element's own character data (unescaped), the comment text, or the raw XML
     std::vector<XmlAttribute> Attributes;
     std::vector<XmlNode*> Children;  // owned by the document
     Kind NodeKind = Kind::Element;   // last, so a large tree wastes no padding
@@ -72,6 +74,8 @@ public:
     XmlNode* CreateRoot(std::string name);
     XmlNode* AddElement(XmlNode* parent, std::string name, std::string value = {});
     static void AddAttribute(XmlNode* node, std::string name, std::string value);
+    // A child written as the XML text given, which must be a well-formed element.
+    XmlNode* AddRaw(XmlNode* parent, std::string xml);
 
     // The whole document as text. Readable: CR LF between lines, two blanks per
     // depth. Compact: declaration, LF, then the tree on one line. Neither ends
@@ -127,5 +131,12 @@ struct EscapeStyle {
 // The document's escaping of a stored text: & < > ' " to their entities;
 // characters XML forbids are dropped, so the output is always well-formed.
 void AppendEscaped(std::string& out, std::string_view text, EscapeStyle style = {});
+
+// Appends a well-formed piece of XML as it is, except that the characters XML
+// forbids and the C1 controls are dropped and, with `asciiOnly`, every other
+// character outside ASCII becomes a reference: in text and attribute values
+// "&#n;", in a CDATA section a reference between two sections; a comment or
+// processing instruction gets the reference's text, a name loses the character.
+void AppendRawXml(std::string& out, std::string_view xml, bool asciiOnly);
 
 }  // namespace feed
