@@ -17,12 +17,24 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool IsNameStart(unsigned char c) {
+constexpr bool IsNameStart(unsigned char c) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
+// Looked up in a table: the scan reads every name of the feed.
+struct NameChars {
+    bool Of[256] = {};
+    constexpr NameChars() {
+        for (int c = 0; c < 256; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            Of[c] = IsNameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+        }
+    }
+};
+constexpr NameChars kNameChars;
+
 bool IsNameChar(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kNameChars.Of[c];
 }
 
 bool IsAscii(std::string_view name) {
@@ -58,18 +70,18 @@ enum class Place : uint8_t {
 // The children of each parent that the RSS reader maps to a model field,
 // whatever their letter case. A link that has an href and no text is an
 // Atom-style link the reader skips in a channel and an item.
-constexpr const char* kChannelFields[] = {
+constexpr std::string_view kChannelFields[] = {
     "title", "description", "link", "category", "cloud", "copyright", "docs", "generator", "language",
     "lastBuildDate", "managingEditor", "pubDate", "rating", "skipDays", "skipHours", "textInput", "ttl",
     "webMaster", "image", "item"};
-constexpr const char* kItemFields[] = {"title",     "description", "link",    "author", "category",
+constexpr std::string_view kItemFields[] = {"title",     "description", "link",    "author", "category",
                                        "comments",  "enclosure",   "guid",    "pubDate", "source"};
-constexpr const char* kImageFields[] = {"url", "title", "link", "description", "width", "height"};
+constexpr std::string_view kImageFields[] = {"url", "title", "link", "description", "width", "height"};
 
 template <size_t N>
-bool AnyOf(std::string_view name, const char* const (&names)[N]) {
-    for (const char* n : names)
-        if (std::strlen(n) == name.size() && SameText(name, n)) return true;
+bool AnyOf(std::string_view name, const std::string_view (&names)[N]) {
+    for (const std::string_view n : names)
+        if (n.size() == name.size() && SameText(name, n)) return true;
     return false;
 }
 
@@ -217,6 +229,7 @@ private:
         if (p + 1 >= n_) return npos;
         if (t_[p + 1] == '/') return EndTag(p);
         if (stack_.empty()) return StartTag(p);  // the root
+        if (t_[p + 1] != '!' && t_[p + 1] != '?') return StartTag(p);
         if (StartsWith(p, "<!--")) {
             const size_t end = t_.find("-->", p + 4);
             if (end == npos) return npos;
