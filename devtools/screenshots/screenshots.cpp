@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
         };
         const Page pages[] = {
             {ui->tabFeeds, &window.Channel(), 0, "feeds-required"}, {ui->tabFeeds, &window.Channel(), 1, "feeds-optional"},
+            {ui->tabFeeds, &window.Channel(), 2, "feeds-podcast"},
             {ui->tabItems, &window.ItemEditor(), 0, "items-required"}, {ui->tabItems, &window.ItemEditor(), 1, "items-optional"},
+            {ui->tabItems, &window.ItemEditor(), 2, "items-podcast"},
             {ui->tabImages, window.Image().Form().pgcImage, 0, "image-image"},  {ui->tabImages, window.Image().Form().pgcImage, 1, "image-editor"},
         };
         for (const Page& p : pages) {

@@ -12,6 +12,7 @@
 #include "image/TImagePage.h"
 #include "items/TItemEditor.h"
 #include "items/TItemsPage.h"
+#include "podcast/TPodcastPage.h"
 #include "ui_TChannelEditor.h"
 #include "ui_TFeedsPage.h"
 #include "ui_TImagePage.h"

@@ -305,7 +305,11 @@ TEST_F(MainWindowTest, EveryTextFieldSharesTheFieldBehaviour) {
         ASSERT_NE(field, nullptr) << edit->objectName().toStdString() << " is a text field of another kind";
         ++fields;
         const bool description = field == form->edtFeedDescription || field == form->edtItemDescription;
-        EXPECT_EQ(field->Mode(), description ? FieldMode::MultiLineHtmlBreaks : FieldMode::SingleLine)
+        // An item's full content is HTML as written: its line breaks are its own.
+        const bool content = field->objectName() == "edtItemContentEncoded";
+        EXPECT_EQ(field->Mode(), description ? FieldMode::MultiLineHtmlBreaks
+                                 : content   ? FieldMode::MultiLine
+                                             : FieldMode::SingleLine)
             << field->objectName().toStdString();
     }
     EXPECT_GE(fields, 40);

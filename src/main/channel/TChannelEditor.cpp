@@ -179,6 +179,9 @@ void TChannelEditor::ShowChannel() {
     core::CurrentFeedIndex = main_->Feeds().Form().lstFeeds->currentRow();
     main_->Feeds().SetAutoDate(true);
 
+    feed::TFeedChannel& edited = *core::CurrentFeed->Channel;
+    podcast_->Show({&edited, &edited.Extensions});
+
     ui->edtFeedDescription->moveCursor(QTextCursor::Start);
     ui->edtFeedDescription->verticalScrollBar()->setValue(0);
 }
@@ -219,6 +222,20 @@ TChannelEditor::~TChannelEditor() = default;
 
 void TChannelEditor::Attach(TfrmMain* main) {
     main_ = main;
+    podcast_ = new TPodcastPage(
+        TPodcastPage::ChannelRows(),
+        [] {
+            if (!core::CurrentFeed) return TPodcastPage::Target{};
+            feed::TFeedChannel& channel = *core::CurrentFeed->Channel;
+            return TPodcastPage::Target{&channel, &channel.Extensions};
+        },
+        [this] {
+            core::FeedChanged = true;
+            main_->Feeds().UpdateAutoPubDate();
+        },
+        this);
+    podcast_->setObjectName("tabFeedsPodcast");
+    addTab(podcast_, "Podcast");
     for (QFrame* panel : {ui->pnlFeedCategory, ui->pnlFeedCloud, ui->pnlFeedTextInput}) panel->hide();
 
     ui->cmbFeedLanguage->clear();

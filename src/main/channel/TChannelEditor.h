@@ -12,6 +12,7 @@ class TChannelEditor;
 }
 class QWidget;
 class TDatePanel;
+class TPodcastPage;
 class TfrmMain;
 
 class TChannelEditor : public QTabWidget {
@@ -24,6 +25,8 @@ public:
     Ui::TChannelEditor& Form() const { return *ui; }
     // The channel's publication date.
     TDatePanel& Date() const { return *date_; }
+    // The "Podcast" page.
+    TPodcastPage& Podcast() const { return *podcast_; }
 
     void ShowChannel();
     void ApplyFeedDefaults();
@@ -100,5 +103,6 @@ private:
 
     std::unique_ptr<Ui::TChannelEditor> ui;
     TfrmMain* main_ = nullptr;
+    TPodcastPage* podcast_ = nullptr;
     TDatePanel* date_ = nullptr;
 };

@@ -51,10 +51,21 @@ uint64_t FeedContentDigest(const feed::TFeed& feed, bool withPicture) {
         d.Add(*text);
     for (int hour = 0; hour < feed::TFeedChannel::kHourCount; ++hour) d.Number(c.SkipHours(hour));
     for (int day = 0; day < feed::TFeedChannel::kDayCount; ++day) d.Number(c.SkipDays(day));
+    // The kept elements (podcast tags and the like) and the declarations they use.
+    auto addKept = [&d](const std::vector<std::string>& kept) {
+        d.Number(kept.size());
+        for (const std::string& xml : kept) d.Add(xml);
+    };
+    addKept(c.Extensions);
+    for (const feed::NamespaceDeclaration& n : c.Namespaces) {
+        d.Add(n.Prefix);
+        d.Add(n.Uri);
+    }
     const feed::TFeedImage& image = *c.Image;
     for (const std::string* text :
          {&image.Url, &image.Title, &image.Link, &image.Description, &image.Width, &image.Height})
         d.Add(*text);
+    addKept(image.Extensions);
     if (withPicture) {
         d.Add(image.ImageData);
         d.Number(image.ImageFormat);
@@ -68,6 +79,7 @@ uint64_t FeedContentDigest(const feed::TFeed& feed, bool withPicture) {
             d.Add(*text);
         // Showing an item writes its isPermaLink text in one spelling; only its meaning counts.
         d.Number(feed::PermaLinkValue(i.GuidIsPermaLink));
+        addKept(i.Extensions);
     }
     return d.Value();
 }

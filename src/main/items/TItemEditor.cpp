@@ -36,6 +36,7 @@ std::string FieldText(const TRichField* field) { return field->Text().toStdStrin
 void TItemEditor::ShowItem() {
     feed::TFeedItem* item = main_->Items().SelectedItem();
     if (!item) return;
+    podcast_->Show({core::CurrentFeed->Channel.get(), &item->Extensions});
     ui->edtItemTitle->SetText(Text(item->Title));
     ui->edtItemDescription->clear();
     ui->edtItemDescription->SetText(Text(core::NormalizeLineBreaks(item->Description)));
@@ -120,6 +121,16 @@ TItemEditor::~TItemEditor() = default;
 
 void TItemEditor::Attach(TfrmMain* main) {
     main_ = main;
+    podcast_ = new TPodcastPage(
+        TPodcastPage::ItemRows(),
+        [this] {
+            feed::TFeedItem* item = main_->Items().EditedItem();
+            if (!item || !core::CurrentFeed) return TPodcastPage::Target{};
+            return TPodcastPage::Target{core::CurrentFeed->Channel.get(), &item->Extensions};
+        },
+        [] { core::FeedChanged = true; }, this);
+    podcast_->setObjectName("tabItemsPodcast");
+    addTab(podcast_, "Podcast");
     for (QFrame* panel : {ui->pnlItemCategory, ui->pnlItemGuid, ui->pnlItemSource, ui->pnlItemEnclosure}) panel->hide();
     date_ = new TDatePanel(*main, DateTarget::Item,
                            {ui->edtItemPubDate, ui->calItemPubDate, ui->timItemPubDate, ui->btnItemTimePicker,

@@ -14,6 +14,7 @@ struct TFeedItem;
 }
 class QWidget;
 class TDatePanel;
+class TPodcastPage;
 class TfrmMain;
 
 class TItemEditor : public QTabWidget {
@@ -25,6 +26,8 @@ public:
     Ui::TItemEditor& Form() const { return *ui; }
     // The item's publication date.
     TDatePanel& Date() const { return *date_; }
+    // The "Podcast" page.
+    TPodcastPage& Podcast() const { return *podcast_; }
 
     // Fills the fields from the selected item (empties them without one).
     void ShowItem();
@@ -94,4 +97,5 @@ private:
     std::unique_ptr<Ui::TItemEditor> ui;
     TfrmMain* main_ = nullptr;
     TDatePanel* date_ = nullptr;
+    TPodcastPage* podcast_ = nullptr;
 };
