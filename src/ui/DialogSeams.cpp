@@ -15,6 +15,30 @@ constexpr int kInputMinimumWidth = 480;
 void SetDialogsScripted(bool scripted) { gScripted = scripted; }
 bool DialogsScripted() { return gScripted; }
 
+QString MessageBoxText(const QString& text, bool& rich) {
+    rich = text.contains(QLatin1Char('\t'));
+    if (!rich) return text;
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList split = lines.split(QLatin1Char('\n'));
+    if (split.size() > 1 && split.last().isEmpty()) split.removeLast();  // the break that ends the text
+    for (const QString& line : split) {
+        const QStringList cells = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        html += QStringLiteral("<tr>");
+        if (cells.size() <= 1) {
+            const QString only = cells.isEmpty() ? QStringLiteral("&nbsp;") : cells[0].toHtmlEscaped();
+            html += QStringLiteral("<td colspan=\"2\">") + only + QStringLiteral("</td>");
+        } else {
+            for (const QString& cell : cells)
+                html += QStringLiteral("<td style=\"padding-right: 24px\">") + cell.toHtmlEscaped() +
+                        QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 TMessageDialog::TMessageDialog(QWidget* owner) : QObject(owner), owner_(owner) {
     setObjectName("dlgMessage");
 }
@@ -32,7 +56,10 @@ TMsgResult TMessageDialog::Execute(TMsgKind kind, TMsgButtons buttons, const QSt
 
     QMessageBox box(owner_);
     box.setWindowTitle(QStringLiteral("Quorvane"));
-    box.setText(text);
+    bool rich = false;
+    const QString shownText = MessageBoxText(text, rich);
+    box.setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+    box.setText(shownText);
     switch (kind) {
         case TMsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
         case TMsgKind::Error: box.setIcon(QMessageBox::Critical); break;

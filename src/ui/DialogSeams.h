@@ -24,6 +24,11 @@ enum class TMsgResult { Ok, Yes, No, Cancel };
 void SetDialogsScripted(bool scripted);
 bool DialogsScripted();
 
+// How a message box lays out its text: a text that lines up columns with
+// tabs becomes a table, a column per run of tabs, so that the columns stay
+// aligned in any font; any other text is shown as it is (plain).
+QString MessageBoxText(const QString& text, bool& rich);
+
 // A window's message box.
 class TMessageDialog : public QObject {
     Q_OBJECT
