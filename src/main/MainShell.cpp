@@ -285,7 +285,7 @@ void TfrmMain::SetTabOrder() {
     "btnItemCategoryClose", "edtItemGuidValues", "btnItemGuidValues", "edtItemGuid", "chkItemGuidIsPermaLink",
     "btnItemGuidClose", "edtItemSourceValues", "btnItemSourceValues", "edtItemSource", "edtItemSourceUrl",
     "btnItemSourceClose", "edtItemEnclosureValues", "btnItemEnclosureValues", "edtItemEnclosureUrl",
-    "edtItemEnclosureLength", "edtItemEnclosureType", "btnItemEnclosureClose", "edtItemAuthor",
+    "btnItemEnclosureFetch", "edtItemEnclosureLength", "edtItemEnclosureType", "btnItemEnclosureClose", "edtItemAuthor",
     "edtItemComments", "btnImageWhatsThis", "pgcImage", "edtImageTitle", "edtImageUrl", "edtImageLink",
     "edtImageDescription", "edtImageWidth", "edtImageHeight", "pgcImageEditor", "radImageResizeMax",
     "radImageResizeDefault", "radImageResizeManual", "edtNewImageWidth", "edtNewImageHeight", "btnImageResize",
