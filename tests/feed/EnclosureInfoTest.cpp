@@ -46,8 +46,8 @@ struct AskCase {
 // the range shows that the body is never read: the answer comes at once.
 const AskCase kAskCases[] = {
     {"LengthAndType", "/media/5000/audio/mpeg", EnclosureAnswer::Answered, 5000, "audio/mpeg", 200},
-    {"TypeWithoutParameters", "/media/12/text/plain%3B%20charset%3Dutf-8", EnclosureAnswer::Answered, 12,
-     "text/plain", 200},
+    {"TypeWithoutParameters", "/media/12/text/plain%3B%20charset%3Dutf-8", EnclosureAnswer::Answered, 12, "text/plain",
+     200},
     {"LengthOverFourGiB", "/media/6000000000/video/mp4", EnclosureAnswer::Answered, 6000000000, "video/mp4", 200},
     {"Redirects", "/redirect/3/media/5000/audio/mpeg", EnclosureAnswer::Answered, 5000, "audio/mpeg", 200},
     {"HeadRefused405", "/nohead/405/media/123456/video/mp4", EnclosureAnswer::Answered, 123456, "video/mp4", 206},
@@ -55,8 +55,8 @@ const AskCase kAskCases[] = {
     {"HeadUnanswered", "/nohead/drop/media/77/audio/aac", EnclosureAnswer::Answered, 77, "audio/aac", 206},
     {"HeadRefusedAfterRedirect", "/redirect/2/nohead/405/media/4321/audio/mpeg", EnclosureAnswer::Answered, 4321,
      "audio/mpeg", 206},
-    {"RangeIgnoredBodyNotRead", "/nohead/405/norange/1073741824/audio/mpeg", EnclosureAnswer::Answered,
-     1073741824, "audio/mpeg", 200},
+    {"RangeIgnoredBodyNotRead", "/nohead/405/norange/1073741824/audio/mpeg", EnclosureAnswer::Answered, 1073741824,
+     "audio/mpeg", 200},
     {"EmptyFile", "/media/0/audio/mpeg", EnclosureAnswer::Answered, 0, "audio/mpeg", 200},
     {"NotFound", "/status/404", EnclosureAnswer::NoAnswer, std::nullopt, "", 404},
     {"ServerError", "/status/500", EnclosureAnswer::NoAnswer, std::nullopt, "", 500},

@@ -5,11 +5,11 @@
 #include <QFrame>
 #include <QToolButton>
 
+#include "../support/CaseNames.h"
 #include "MainWindowFixture.h"
 #include "feed/FeedModel.h"
 #include "feed/LocalHttpServer.h"
 #include "ui/TextField.h"
-#include "../support/CaseNames.h"
 
 namespace main_test {
 namespace {

@@ -238,7 +238,8 @@ private:
             return result;
         }
         if (status < 200 || status > 299) {
-            result.Error = "HTTP status " + std::to_string(status) + (headers.Reason.empty() ? "" : " " + headers.Reason);
+            result.Error =
+                "HTTP status " + std::to_string(status) + (headers.Reason.empty() ? "" : " " + headers.Reason);
             return result;
         }
         result.Ok = true;

@@ -329,8 +329,9 @@ void TItemEditor::btnItemEnclosureFetchClick() {
     editor::CompoundPanelOf(this, ui->pnlItemEnclosure)->RebuildSummary();
     const std::string url = FieldText(ui->edtItemEnclosureUrl);
     if (url.empty()) {
-        main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
-                                   "Type the enclosure's address first; the server is then asked for its length and type.");
+        main_->dlgMessage->Execute(
+            TMsgKind::Warning, TMsgButtons::Ok,
+            "Type the enclosure's address first; the server is then asked for its length and type.");
         return;
     }
     if (!feed::HasHttpScheme(url)) {
@@ -381,7 +382,8 @@ void TItemEditor::btnItemEnclosureFetchClick() {
             --fetches_->Running;
         }
         EndEnclosureFetch();
-        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok, "The server could not be asked: no thread could be started.");
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
+                                   "The server could not be asked: no thread could be started.");
     }
 }
 
@@ -428,9 +430,9 @@ void TItemEditor::EnclosureFetchDone(const feed::EnclosureInfo& info, uint64_t t
 
     const QString address = Text(fetchUrl_);
     if (info.Outcome == feed::EnclosureAnswer::NoAnswer)
-        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
-                                   "The server did not answer with the enclosure's length and type.\n\n" + address +
-                                       "\n" + Text(info.Error));
+        main_->dlgMessage->Execute(
+            TMsgKind::Error, TMsgButtons::Ok,
+            "The server did not answer with the enclosure's length and type.\n\n" + address + "\n" + Text(info.Error));
     else if (info.Outcome == feed::EnclosureAnswer::NoLength)
         main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
                                    "The server did not give the enclosure's length.\n\n" + address);
@@ -438,8 +440,7 @@ void TItemEditor::EnclosureFetchDone(const feed::EnclosureInfo& info, uint64_t t
 
 // Esc anywhere in the program gives up the question under way.
 bool TItemEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (fetchRunning_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (fetchRunning_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         CancelEnclosureFetch();
         return true;
     }
