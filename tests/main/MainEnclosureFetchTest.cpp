@@ -111,6 +111,15 @@ TEST_P(EnclosureFetchCaseTest, FillsTheFieldsOrSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Server, EnclosureFetchCaseTest, testing::ValuesIn(kFetchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EnclosureFetchTest, TabReachesTheButtonRightAfterTheAddress) {
+    ShowWithAddress("http://e/a.mp3");
+    QTest::keyClick(form->edtItemEnclosureUrl, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->btnItemEnclosureFetch);
+    QTest::keyClick(form->btnItemEnclosureFetch, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtItemEnclosureLength);
+    EXPECT_TRUE(form->pnlItemEnclosure->isVisible());
+}
+
 struct CancelCase {
     const char* name;
     bool byEscape;  // else by pressing the button again
