@@ -288,8 +288,8 @@ void TfrmMain::SetTabOrder() {
     "btnItemCategoryClose", "edtItemGuidValues", "btnItemGuidValues", "edtItemGuid", "chkItemGuidIsPermaLink",
     "btnItemGuidClose", "edtItemSourceValues", "btnItemSourceValues", "edtItemSource", "edtItemSourceUrl",
     "btnItemSourceClose", "edtItemEnclosureValues", "btnItemEnclosureValues", "edtItemEnclosureUrl",
-    "edtItemEnclosureLength", "edtItemEnclosureType", "btnItemEnclosureClose", "edtItemAuthor",
-    "edtItemComments",
+    "btnItemEnclosureFetch", "edtItemEnclosureLength", "edtItemEnclosureType", "btnItemEnclosureClose",
+    "edtItemAuthor", "edtItemComments",
     // the item's "Podcast" page
     "edtItemItunesDuration", "edtItemItunesEpisode", "edtItemItunesSeason", "cmbItemItunesEpisodeType",
     "cmbItemItunesExplicit", "edtItemItunesImage", "edtItemContentEncoded",

@@ -18,10 +18,24 @@ Routes:
   /endless                  zeros without end and without a length
   /gzip/<megabytes>         that many MiB of zeros, sent gzip-compressed
                             (Content-Encoding: gzip), a few KiB on the wire
+  /media/<length>/<type>    <length> zero bytes with Content-Length and the
+                            Content-Type <type> (percent-decoded, so it may
+                            carry parameters); a "Range: bytes=a-b" GET gets
+                            206 with Content-Range "bytes a-b/<length>"
+  /norange/<length>/<type>  the same, but ranges are ignored (always 200)
+  /nolength/<type>          a body of zeros closed by the end of the
+                            connection, with neither Content-Length nor
+                            Content-Range
+  /nohead/<code>/<rest>     a HEAD request gets status <code> (or, for "drop",
+                            the connection closed without an answer); a GET
+                            answers as /<rest>
+
+Every route answers HEAD with the headers of its GET and no body.
 """
 
 import functools
 import os
+import re
 import sys
 import threading
 import time
@@ -43,12 +57,42 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up, for instance after its own time-out
 
+    def do_HEAD(self):
+        self.do_GET()
+
+    def is_head(self):
+        return self.command == "HEAD"
+
     def send(self, code, body, content_type="text/plain"):
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if not self.is_head():
+            self.wfile.write(body)
+
+    def write_zeros(self, length):
+        """Writes that many zero bytes, a block at a time (never all in memory)."""
+        block = bytes(65536)
+        while length > 0:
+            piece = min(length, len(block))
+            self.wfile.write(block[:piece])
+            length -= piece
+
+    def send_media(self, length, content_type, ranges):
+        match = re.fullmatch(r"bytes=(\d+)-(\d+)", self.headers.get("Range", "")) if ranges else None
+        if match and int(match.group(1)) <= int(match.group(2)) < length:
+            first, last = int(match.group(1)), int(match.group(2))
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, length))
+            length = last - first + 1
+        else:
+            self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+        if not self.is_head():
+            self.write_zeros(length)
 
     def answer(self, path):
         parts = path.lstrip("/").split("/", 2)
@@ -86,6 +130,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+        elif route in ("media", "norange") and len(parts) == 3 and parts[1].isdigit():
+            self.send_media(int(parts[1]), urllib.parse.unquote(parts[2]), route == "media")
+        elif route == "nolength" and len(parts) >= 2:
+            self.send_response(200)
+            self.send_header("Content-Type", urllib.parse.unquote("/".join(parts[1:])))
+            self.end_headers()
+            if not self.is_head():
+                self.write_zeros(1 << 20)
+        elif route == "nohead" and len(parts) == 3:
+            if not self.is_head():
+                self.answer("/" + parts[2])
+            elif parts[1] == "drop":
+                self.close_connection = True
+            elif parts[1].isdigit():
+                self.send(int(parts[1]), b"")
+            else:
+                self.send(404, b"not found\n")
         elif route == "bytes" and len(parts) == 1:
             self.send(200, ALL_BYTES, "application/octet-stream")
         else:

@@ -21,6 +21,22 @@ struct HttpResult {
 // Asked now and then while a download runs; true gives it up.
 using HttpCancel = std::function<bool()>;
 
+// How the headers of an address are asked for: a HEAD request, or a GET of
+// its first byte ("Range: bytes=0-0") given up as soon as the headers are in,
+// for servers that refuse HEAD.
+enum class HttpHeadMethod { Head, FirstByte };
+
+// The headers of the final answer (after redirects) that tell an address's
+// size and kind; a header the server did not send is an empty text.
+struct HttpHeadResult {
+    bool Ok = false;            // true only for a 2xx answer whose headers arrived
+    long Status = 0;            // the final HTTP status, 0 when no answer came
+    std::string ContentLength;  // the headers' values, blanks trimmed
+    std::string ContentType;
+    std::string ContentRange;
+    std::string Error;          // a short description of the failure, empty on success
+};
+
 // The most bytes a downloaded body may hold once decoded (after any
 // Content-Encoding). A longer body fails the download as soon as the limit is
 // crossed, so an endless answer or a compressed bomb never fills the memory.
@@ -42,6 +58,16 @@ public:
                                           const HttpCancel& cancelled) {
         (void)cancelled;
         return Get(url, maxBodyBytes);
+    }
+    // The headers of an address, never its body; given up as a failure once
+    // `cancelled` (when set) says so. A client without this ability fails.
+    virtual HttpHeadResult Headers(const std::string& url, HttpHeadMethod method, const HttpCancel& cancelled) {
+        (void)url;
+        (void)method;
+        (void)cancelled;
+        HttpHeadResult result;
+        result.Error = "this HTTP client cannot ask for headers";
+        return result;
     }
 };
 

@@ -4,19 +4,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "EditorFields.h"
 #include "MainPages.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
+#include "core/SimpleThread.h"
 #include "core/TextHelpers.h"
+#include "feed/net/EnclosureInfo.h"
+#include "feed/net/HttpClient.h"
 #include "feed/text/Dates.h"
 #include "ui/BusyGuards.h"
 #include "ui/TextField.h"
@@ -25,6 +31,19 @@ using editor::ExitRule;
 using editor::ExitValue;
 using editor::TCompoundPanel;
 using editor::TEventHook;
+
+// What the window and its enclosure threads share. It lives as long as the
+// last of them, so a thread that outlives the window still has it.
+struct TItemEditor::EnclosureFetches {
+    std::mutex Mutex;
+    // Wakes the closing window when a thread ends.
+    std::condition_variable Changed;
+    // The window the answers go to; null once it is going.
+    TItemEditor* Window = nullptr;
+    // Every question numbered up to this one is given up.
+    uint64_t CancelledUpTo = 0;
+    int Running = 0;
+};
 
 namespace {
 
@@ -35,6 +54,8 @@ std::string FieldText(const TRichField* field) { return field->Text().toStdStrin
 
 void TItemEditor::ShowItem() {
     feed::TFeedItem* item = main_->Items().SelectedItem();
+    // An answer about another item's enclosure has no field left to fill.
+    if (fetchRunning_ && item != fetchItem_) CancelEnclosureFetch();
     if (!item) return;
     podcast_->Show({core::CurrentFeed->Channel.get(), &item->Extensions});
     ui->edtItemTitle->SetText(Text(item->Title));
@@ -113,11 +134,19 @@ void TItemEditor::ApplyFeedItemDefaults() {
 
 // --- Binding ------------------------------------------------------------------------------
 
-TItemEditor::TItemEditor(QWidget* parent) : QTabWidget(parent), ui(std::make_unique<Ui::TItemEditor>()) {
+TItemEditor::TItemEditor(QWidget* parent)
+    : QTabWidget(parent), ui(std::make_unique<Ui::TItemEditor>()), fetches_(std::make_shared<EnclosureFetches>()) {
     ui->setupUi(this);
+    fetches_->Window = this;
 }
 
-TItemEditor::~TItemEditor() = default;
+// A question under way gives up within about a second; its thread must be
+// gone before the window is.
+TItemEditor::~TItemEditor() {
+    std::unique_lock lock(fetches_->Mutex);
+    fetches_->Window = nullptr;
+    fetches_->Changed.wait(lock, [this] { return fetches_->Running == 0; });
+}
 
 void TItemEditor::Attach(TfrmMain* main) {
     main_ = main;
@@ -155,6 +184,7 @@ void TItemEditor::Attach(TfrmMain* main) {
     };
     for (const auto& [field, handler] : exits) connect(field, &TRichField::Exited, this, handler);
     connect(ui->chkItemGuidIsPermaLink, &QCheckBox::clicked, this, &TItemEditor::chkItemGuidIsPermaLinkClick);
+    connect(ui->btnItemEnclosureFetch, &QToolButton::clicked, this, &TItemEditor::btnItemEnclosureFetchClick);
 
     editor::BindCompoundPanels<TItemEditor>(
         this, ui->tabItemsOptional,
@@ -294,6 +324,138 @@ void TItemEditor::tabItemsOptionalMouseDown() {
         TCompoundPanel* compound = editor::CompoundPanelOf(this, panel);
         if (compound->IsOpen()) compound->Close();
     }
+}
+
+// --- The enclosure's length and type from its server ---------------------------------------
+
+void TItemEditor::btnItemEnclosureFetchClick() {
+    if (fetchRunning_) {
+        CancelEnclosureFetch();
+        return;
+    }
+    feed::TFeedItem* item = main_->Items().EditedItem();
+    if (!item) return;
+    // The address may still be in the typing: it is written first, as leaving it would.
+    edtItemEnclosureUrlExit();
+    editor::CompoundPanelOf(this, ui->pnlItemEnclosure)->RebuildSummary();
+    const std::string url = FieldText(ui->edtItemEnclosureUrl);
+    if (url.empty()) {
+        main_->dlgMessage->Execute(
+            TMsgKind::Warning, TMsgButtons::Ok,
+            "Type the enclosure's address first; the server is then asked for its length and type.");
+        return;
+    }
+    if (!feed::HasHttpScheme(url)) {
+        main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
+                                   "Only a web server can be asked about the enclosure: its address must start with "
+                                   "http:// or https://.");
+        return;
+    }
+
+    const uint64_t ticket = ++fetchTicket_;
+    {
+        std::lock_guard lock(fetches_->Mutex);
+        ++fetches_->Running;
+    }
+    fetchRunning_ = true;
+    fetchItem_ = item;
+    fetchUrl_ = url;
+    fetchCursor_ = std::make_unique<ui::WaitCursor>();
+    ui->btnItemEnclosureFetch->setCheckable(true);
+    ui->btnItemEnclosureFetch->setChecked(true);
+    qApp->installEventFilter(this);
+    try {
+        core::StartThread(0, core::ThreadPriority::Normal, [fetches = fetches_, url, ticket](int32_t) {
+            // However the thread ends, the window hears of it and stops counting it.
+            struct Ending {
+                EnclosureFetches& fetches;
+                ~Ending() {
+                    {
+                        std::lock_guard lock(fetches.Mutex);
+                        --fetches.Running;
+                    }
+                    fetches.Changed.notify_all();
+                }
+            } ending{*fetches};
+            const feed::EnclosureInfo info =
+                feed::AskEnclosureInfo(feed::CurrentHttpClient(), url, [&fetches = *fetches, ticket] {
+                    std::lock_guard lock(fetches.Mutex);
+                    return fetches.Window == nullptr || ticket <= fetches.CancelledUpTo;
+                });
+            std::lock_guard lock(fetches->Mutex);
+            if (TItemEditor* window = fetches->Window)
+                QMetaObject::invokeMethod(
+                    window, [window, info, ticket] { window->EnclosureFetchDone(info, ticket); }, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        {
+            std::lock_guard lock(fetches_->Mutex);
+            --fetches_->Running;
+        }
+        EndEnclosureFetch();
+        main_->dlgMessage->Execute(TMsgKind::Error, TMsgButtons::Ok,
+                                   "The server could not be asked: no thread could be started.");
+    }
+}
+
+void TItemEditor::CancelEnclosureFetch() {
+    if (!fetchRunning_) return;
+    {
+        std::lock_guard lock(fetches_->Mutex);
+        fetches_->CancelledUpTo = fetchTicket_;
+    }
+    EndEnclosureFetch();
+}
+
+bool TItemEditor::EnclosureFetchRunning() const { return fetchRunning_; }
+
+void TItemEditor::EndEnclosureFetch() {
+    fetchRunning_ = false;
+    fetchItem_ = nullptr;
+    fetchCursor_.reset();
+    ui->btnItemEnclosureFetch->setChecked(false);
+    ui->btnItemEnclosureFetch->setCheckable(false);
+    qApp->removeEventFilter(this);
+}
+
+void TItemEditor::EnclosureFetchDone(const feed::EnclosureInfo& info, uint64_t ticket) {
+    // The answer to a question given up (cancelled, or asked again since) is dropped.
+    if (!fetchRunning_ || ticket != fetchTicket_) return;
+    const bool sameItem = main_->Items().EditedItem() == fetchItem_;
+    EndEnclosureFetch();
+    if (info.Outcome == feed::EnclosureAnswer::Cancelled) return;
+    // Neither the item nor its address changed while the server was asked.
+    if (!sameItem || FieldText(ui->edtItemEnclosureUrl) != fetchUrl_) return;
+
+    // The fields are filled as if typed and left, so the item, the feed's
+    // changed state and the summary follow as they do for typing.
+    if (!info.Type.empty()) {
+        ui->edtItemEnclosureType->SetText(Text(info.Type));
+        edtItemEnclosureTypeExit();
+    }
+    if (info.Length) {
+        ui->edtItemEnclosureLength->SetText(QString::number(*info.Length));
+        edtItemEnclosureLengthExit();
+    }
+    editor::CompoundPanelOf(this, ui->pnlItemEnclosure)->RebuildSummary();
+
+    const QString address = Text(fetchUrl_);
+    if (info.Outcome == feed::EnclosureAnswer::NoAnswer)
+        main_->dlgMessage->Execute(
+            TMsgKind::Error, TMsgButtons::Ok,
+            "The server did not answer with the enclosure's length and type.\n\n" + address + "\n" + Text(info.Error));
+    else if (info.Outcome == feed::EnclosureAnswer::NoLength)
+        main_->dlgMessage->Execute(TMsgKind::Warning, TMsgButtons::Ok,
+                                   "The server did not give the enclosure's length.\n\n" + address);
+}
+
+// Esc anywhere in the program gives up the question under way.
+bool TItemEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (fetchRunning_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CancelEnclosureFetch();
+        return true;
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 // --- The item's date -----------------------------------------------------------------------

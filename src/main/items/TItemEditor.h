@@ -3,6 +3,7 @@
 // in the item list. Every field writes itself into that item when it is left.
 
 #include <QTabWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,10 @@ class TItemEditor;
 }
 namespace feed {
 struct TFeedItem;
+struct EnclosureInfo;
+}  // namespace feed
+namespace ui {
+class WaitCursor;
 }
 class QWidget;
 class TDatePanel;
@@ -64,6 +69,14 @@ public:
     void pnlItemEnclosureExit(QWidget* now);
     void tabItemsOptionalMouseDown();
 
+    // Asks the enclosure's server for its length and type on a worker thread,
+    // with the hourglass, and fills both fields as if typed; pressed while
+    // asking, gives the question up and leaves the fields as they are.
+    void btnItemEnclosureFetchClick();
+    // Gives up the question under way, if any; Esc does the same.
+    void CancelEnclosureFetch();
+    bool EnclosureFetchRunning() const;
+
     // The item's date controls.
     void btnItemPubDateSwitchClick();
     void btnItemSmartDateClick();
@@ -89,7 +102,14 @@ public:
     void edtItemTimeAmPmChange();
     void btnItemTimeOkClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct EnclosureFetches;
+    void EnclosureFetchDone(const feed::EnclosureInfo& info, uint64_t ticket);
+    void EndEnclosureFetch();
+
     // Stores an item value that differs; true when it did.
     bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
     void BindDate();
@@ -98,4 +118,13 @@ private:
     TfrmMain* main_ = nullptr;
     TDatePanel* date_ = nullptr;
     TPodcastPage* podcast_ = nullptr;
+
+    // What the window and its enclosure threads share; see TItemEditor.cpp.
+    std::shared_ptr<EnclosureFetches> fetches_;
+    // The question under way: its number, its item and address, its hourglass.
+    uint64_t fetchTicket_ = 0;
+    bool fetchRunning_ = false;
+    const feed::TFeedItem* fetchItem_ = nullptr;
+    std::string fetchUrl_;
+    std::unique_ptr<ui::WaitCursor> fetchCursor_;
 };
