@@ -40,7 +40,7 @@ public:
     // Shows the window modally and returns once it has closed.
     void ShowModal();
     // Runs once each modal showing has started, inside its loop, in place of
-    // the user; a window it leaves open is then closed. With scripted dialogs
+    // the user; a window it leaves open is then hidden. With scripted dialogs
     // and no script, a showing ends at once, so no test ever blocks.
     std::function<void(TfrmPreferences&)> ModalScript;
 
