@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "EditorFields.h"
+#include "TPreferencesForm.h"
 #include "TfrmMain.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
@@ -38,7 +39,6 @@
 #include "ui/TextField.h"
 #include "ui/ToolWindowBar.h"
 #include "ui/WindowPlace.h"
-#include "ui_TfrmPreferences.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int MostXOf(int dateRule) {
 
 }  // namespace
 
-TfrmPreferences::TfrmPreferences(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmPreferences>()) {
+TfrmPreferences::TfrmPreferences(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<TPreferencesForm>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::Dialog);
     dlgMessage = new TMessageDialog(this);
