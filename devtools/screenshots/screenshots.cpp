@@ -1,5 +1,6 @@
 // Saves a picture of every page of the main window (and the splash, the source
-// and the export window, the HTML editor and its dialogs, the wizard's pages)
+// and the export window, the HTML editor and its dialogs, the wizard's pages,
+// every page of the preferences window with the order Tab walks its controls in)
 // for a look by eye:
 // run under a real or virtual display, e.g.
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bin/quorvane-screenshots /tmp/shots [skin] [feed.xml]
@@ -7,13 +8,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 #include "TfrmExport.h"
+#include "TfrmPreferences.h"
 #include "MainPages.h"
 #include "TfrmSource.h"
 #include "TfrmSplash.h"
@@ -34,6 +38,27 @@ namespace {
 void Save(QWidget* widget, const QString& folder, const QString& name) {
     QTest::qWait(150);
     widget->grab().save(folder + "/" + name + ".png");
+}
+
+// Writes the names of the controls Tab reaches in `window`, in order, one a line.
+void SaveTabOrder(QWidget* window, const QString& folder, const QString& name) {
+    QFile file(folder + "/" + name + ".taborder.txt");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            file.write((w->objectName() + " " + w->metaObject()->className() + "\n").toUtf8());
+    }
+}
+
+// Shows every leaf page of the tab widgets below `tabs` in turn and calls `visit` with a name for it.
+void VisitPages(QTabWidget* tabs, const QString& prefix, const std::function<void(const QString&)>& visit) {
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QWidget* page = tabs->widget(tab);
+        const QString name = prefix + "-" + page->objectName();
+        if (auto* inner = page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) VisitPages(inner, name, visit);
+        else visit(name);
+    }
 }
 
 }  // namespace
@@ -171,6 +196,17 @@ int main(int argc, char** argv) {
         wizard.hide();
     };
     window.Tools().WizardWindow()->ShowModal();
+    // The preferences window, one picture per page.
+    auto* preferences = new TfrmPreferences(&window);
+    preferences->ModalScript = [&](TfrmPreferences& prefs) {
+        auto* pages = prefs.findChild<QTabWidget*>("pgcPreferences");
+        VisitPages(pages, skin.toLower() + "-preferences", [&](const QString& name) {
+            Save(&prefs, out, name);
+            SaveTabOrder(&prefs, out, name);
+        });
+        prefs.hide();
+    };
+    window.Tools().ShowPreferences();
     core::Settings.reset();  // no settings written by a picture run
     return 0;
 }

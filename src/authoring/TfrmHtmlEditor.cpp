@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,14 +15,15 @@
 
 #include "authoring/EditorIcons.h"
 #include "authoring/HtmlEditField.h"
-#include "authoring/ModalRun.h"
 #include "authoring/TfrmLinkInfo.h"
 #include "authoring/TfrmSymbols.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "ui/BusyGuards.h"
+#include "ui/ModalRun.h"
 #include "ui/SpellChecker.h"
 #include "ui/TextField.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmHtmlEditor.h"
 
 using authoring::IsLinkFormat;
@@ -162,8 +161,7 @@ void TfrmHtmlEditor::ShowModal() {
     Links = {};
     LoadDescription();
     PlaceWindow();
-    authoring::RunModal(this, ModalScript ? std::function<void()>([this] { ModalScript(*this); })
-                                          : std::function<void()>());
+    ui::RunModal(this, ModalScript);
 }
 
 void TfrmHtmlEditor::LoadDescription() {
@@ -191,23 +189,11 @@ void TfrmHtmlEditor::ApplyDescription() {
 }
 
 void TfrmHtmlEditor::PlaceWindow() {
-    const core::TWindowPlace& place = core::Settings->Place("htmlEdit");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width()) {
-        resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
-        move(place.Left, place.Top);
-    }
+    ui::RestoreWindowPlace(this, core::Settings->Place("htmlEdit"), true);
 }
 
 void TfrmHtmlEditor::StoreWindowPlace() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    core::TWindowPlace& place = core::Settings->Place("htmlEdit");
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    ui::StoreWindowPlace(this, core::Settings->Place("htmlEdit"));
 }
 
 void TfrmHtmlEditor::closeEvent(QCloseEvent* event) {

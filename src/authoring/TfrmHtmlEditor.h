@@ -49,7 +49,7 @@ public:
 
     // Shows the window modally and returns once it has closed.
     void ShowModal();
-    // Plays the user during the modal showing (tests); see authoring::RunModal.
+    // Plays the user during the modal showing (tests); see ui::RunModal.
     std::function<void(TfrmHtmlEditor&)> ModalScript;
 
     // The description field's HTML into the editor.

@@ -7,7 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "authoring/ModalRun.h"
+#include "ui/ModalRun.h"
 #include "ui/TextField.h"
 #include "ui_TfrmLinkInfo.h"
 
@@ -43,8 +43,7 @@ void TfrmLinkInfo::ShowModal(const QString& text, const QString& url) {
     ui->edtLinkText->SetText(text);
     ui->edtLinkUrl->SetText(url);
     ui->edtLinkText->setFocus(Qt::OtherFocusReason);
-    authoring::RunModal(this, ModalScript ? std::function<void()>([this] { ModalScript(*this); })
-                                          : std::function<void()>());
+    ui::RunModal(this, ModalScript);
 }
 
 void TfrmLinkInfo::btnApplyClick() {

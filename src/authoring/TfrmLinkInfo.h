@@ -26,7 +26,7 @@ public:
     // Called by "Apply and Close" (and Enter in a field) with the two texts;
     // the dialog closes when it returns true and stays open otherwise.
     std::function<bool(const QString& text, const QString& url)> Apply;
-    // Plays the user during a modal showing (tests); see authoring::RunModal.
+    // Plays the user during a modal showing (tests); see ui::RunModal.
     std::function<void(TfrmLinkInfo&)> ModalScript;
 
     // Shows the dialog modally with these texts, the text field focused.

@@ -1,14 +1,13 @@
 #include "authoring/TfrmSymbols.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTableWidget>
 
 #include "authoring/HtmlRichText.h"
-#include "authoring/ModalRun.h"
 #include "core/ProgramSettings.h"
+#include "ui/ModalRun.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmSymbols.h"
 
 TfrmSymbols::TfrmSymbols(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSymbols>()) {
@@ -49,8 +48,7 @@ QString TfrmSymbols::SymbolAt(int row, int column) {
 }
 
 void TfrmSymbols::ShowModal() {
-    authoring::RunModal(this, ModalScript ? std::function<void()>([this] { ModalScript(*this); })
-                                          : std::function<void()>());
+    ui::RunModal(this, ModalScript);
 }
 
 bool TfrmSymbols::eventFilter(QObject* watched, QEvent* event) {
@@ -70,22 +68,11 @@ bool TfrmSymbols::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSymbols::showEvent(QShowEvent* event) {
     // Only the place is restored; the size is fixed.
-    const core::TWindowPlace& place = core::Settings->Place("symbol");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width())
-        move(place.Left, place.Top);
+    ui::RestoreWindowPlace(this, core::Settings->Place("symbol"));
     QDialog::showEvent(event);
 }
 
 void TfrmSymbols::hideEvent(QHideEvent* event) {
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        core::TWindowPlace& place = core::Settings->Place("symbol");
-        place.Top = y();
-        place.Left = x();
-        place.Height = height();
-        place.Width = width();
-    }
+    ui::StoreWindowPlace(this, core::Settings->Place("symbol"));
     QDialog::hideEvent(event);
 }

@@ -21,7 +21,7 @@ public:
 
     // Called with the character of the cell clicked.
     std::function<void(const QString& symbol)> Chosen;
-    // Plays the user during a modal showing (tests); see authoring::RunModal.
+    // Plays the user during a modal showing (tests); see ui::RunModal.
     std::function<void(TfrmSymbols&)> ModalScript;
 
     void ShowModal();

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "authoring/ModalRun.h"
 #include "core/PasteCleanup.h"
+#include "ui/ModalRun.h"
 #include "ui/TextField.h"
 
 // The wizard's input field: a paste always arrives as one line (its line
@@ -306,8 +306,7 @@ void TfrmWizard::ShowModal() {
         const QPoint centre = owner->geometry().center();
         move(centre.x() - width() / 2, centre.y() - height() / 2);
     }
-    authoring::RunModal(this, ModalScript ? std::function<void()>([this] { ModalScript(*this); })
-                                          : std::function<void()>());
+    ui::RunModal(this, ModalScript);
 }
 
 QString* TfrmWizard::Store(int page) {

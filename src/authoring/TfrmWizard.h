@@ -46,7 +46,7 @@ public:
     std::function<void(const TWizardFeed&)> Build;
     // Saves the new feed under a name the user chooses.
     std::function<void()> SaveFeedAs;
-    // Plays the user during a modal showing (tests); see authoring::RunModal.
+    // Plays the user during a modal showing (tests); see ui::RunModal.
     std::function<void(TfrmWizard&)> ModalScript;
 
     // State of one run.

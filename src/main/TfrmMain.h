@@ -15,15 +15,6 @@
 namespace Ui {
 class TfrmMain;
 }
-namespace feed {
-class TFeed;
-struct TFeedItem;
-struct TFeedInfo;
-}
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
 class QTimer;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -31,7 +22,6 @@ class QDropEvent;
 class QToolBar;
 class TEditPopup;
 class TSpellChecker;
-class TfrmHtmlEditor;
 class TFeedsPage;
 class TChannelEditor;
 class TItemsPage;

@@ -2,14 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHideEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -19,7 +14,10 @@
 #include "feed/text/TextRoutines.h"
 #include "ui/BusyGuards.h"
 #include "ui/EditPopup.h"
+#include "ui/ModalRun.h"
 #include "ui/TextField.h"
+#include "ui/ToolWindowBar.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmExport.h"
 
 namespace {
@@ -73,9 +71,6 @@ std::string PathOf(TRichField* field) {
     if (Q(trimmed) != text) field->SetText(Q(trimmed));
     return trimmed;
 }
-
-QIcon Glyph(const char* name) { return QIcon(QStringLiteral(":/icons/") + QLatin1String(name)); }
-
 }  // namespace
 
 TfrmExport::TfrmExport(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmExport>()) {
@@ -122,23 +117,9 @@ TfrmExport::TfrmExport(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 TfrmExport::~TfrmExport() = default;
 
 void TfrmExport::CreateToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
-    bar->setObjectName(QStringLiteral("tbrExport"));
-    bar->setIconSize(QSize(22, 22));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [this, bar](const char* name, const char* glyph, const char* caption,
-                                    void (TfrmExport::*onClick)()) {
-        QAction* action = bar->addAction(Glyph(glyph), QString::fromUtf8(caption));
-        action->setToolTip(QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this, onClick);
-        auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    btnSave = button("btnSave", "feed-save", "Export", &TfrmExport::btnSaveClick);
-    btnExit = button("btnExit", "exit", "Close", &TfrmExport::btnExitClick);
+    QToolBar* bar = ui::AddToolWindowBar(this, QStringLiteral("Tools"), QStringLiteral("tbrExport"));
+    btnSave = ui::AddToolButton(bar, this, "btnSave", "feed-save", "Export", &TfrmExport::btnSaveClick);
+    btnExit = ui::AddToolButton(bar, this, "btnExit", "exit", "Close", &TfrmExport::btnExitClick);
 }
 
 const TfrmExport::KindFields& TfrmExport::FieldsOf(ExportKind kind) const {
@@ -147,31 +128,11 @@ const TfrmExport::KindFields& TfrmExport::FieldsOf(ExportKind kind) const {
 
 // --- Showing ---------------------------------------------------------------------------
 
-void TfrmExport::ShowModal() {
-    QEventLoop loop;
-    connect(this, &TfrmExport::Hidden, &loop, &QEventLoop::quit);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    if (ModalScript || DialogsScripted()) {
-        QTimer::singleShot(0, &loop, [this] {
-            if (ModalScript) ModalScript(*this);
-            if (isVisible()) close();
-        });
-    }
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    setWindowModality(Qt::NonModal);
-}
+void TfrmExport::ShowModal() { ui::RunModal(this, ModalScript, ui::ModalEnd::Close); }
 
 void TfrmExport::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     QMainWindow::showEvent(event);
-}
-
-void TfrmExport::hideEvent(QHideEvent* event) {
-    QMainWindow::hideEvent(event);
-    if (!event->spontaneous()) emit Hidden();
 }
 
 void TfrmExport::closeEvent(QCloseEvent* event) {
@@ -200,22 +161,11 @@ void TfrmExport::FillFields() {
 
 void TfrmExport::PlaceWindow() {
     if (!core::Settings) return;
-    const core::TWindowPlace& place = core::Settings->Place("export");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width())
-        move(place.Left, place.Top);
+    ui::RestoreWindowPlace(this, core::Settings->Place("export"));
 }
 
 void TfrmExport::StoreWindowPlace() {
-    if (!core::Settings || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    core::TWindowPlace& place = core::Settings->Place("export");
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    if (core::Settings) ui::StoreWindowPlace(this, core::Settings->Place("export"));
 }
 
 // --- Browsing --------------------------------------------------------------------------

@@ -52,12 +52,8 @@ public slots:
     void btnSaveClick();
     void btnExitClick();
 
-signals:
-    void Hidden();
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTime>
 #include <QTimer>
@@ -20,6 +18,7 @@
 #include "feed/text/TextRoutines.h"
 #include "ui/BusyGuards.h"
 #include "ui/TextField.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmFtp.h"
 
 namespace {
@@ -142,13 +141,7 @@ void TfrmFtp::FillFromLastValues() {
 
 void TfrmFtp::FormShow() {
     const ui::WaitCursor wait;
-    const core::TWindowPlace& place = core::Settings->FtpPlace;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-            place.Left + place.Width <= area.width())
-            move(place.Left, place.Top);
-    }
+    ui::RestoreWindowPlace(this, core::Settings->FtpPlace);
     const feed::TFeed& current = *core::CurrentFeed;
     const feed::TFeedInfo& info = *current.FeedInfo;
     if (FtpImageMode) {
@@ -435,10 +428,5 @@ void TfrmFtp::reject() {
 }
 
 void TfrmFtp::StorePlace() {
-    if (isMinimized() || isMaximized()) return;
-    core::TWindowPlace& place = core::Settings->FtpPlace;
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    ui::StoreWindowPlace(this, core::Settings->FtpPlace);
 }

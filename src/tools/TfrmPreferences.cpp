@@ -8,13 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -26,8 +24,8 @@
 #include <cstdint>
 
 #include "EditorFields.h"
+#include "TPreferencesForm.h"
 #include "TfrmMain.h"
-#include "authoring/ModalRun.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "core/SmartDate.h"
@@ -36,16 +34,17 @@
 #include "feed/text/TextRoutines.h"
 #include "ui/BusyGuards.h"
 #include "ui/EditPopup.h"
+#include "ui/ModalRun.h"
 #include "ui/SpellChecker.h"
 #include "ui/TextField.h"
-#include "ui_TfrmPreferences.h"
+#include "ui/ToolWindowBar.h"
+#include "ui/WindowPlace.h"
 
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-QIcon Glyph(const char* name) { return QIcon(QStringLiteral(":/icons/") + QLatin1String(name)); }
 
 // A numeric field's text once it is left: the absolute value of a signed
 // 32-bit number, "0" for any other text, an empty text as it is. The lowest
@@ -75,7 +74,7 @@ int MostXOf(int dateRule) {
 
 }  // namespace
 
-TfrmPreferences::TfrmPreferences(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmPreferences>()) {
+TfrmPreferences::TfrmPreferences(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<TPreferencesForm>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::Dialog);
     dlgMessage = new TMessageDialog(this);
@@ -103,24 +102,10 @@ TfrmPreferences::TfrmPreferences(QWidget* parent) : QMainWindow(parent), ui(std:
 TfrmPreferences::~TfrmPreferences() = default;
 
 void TfrmPreferences::CreateToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("Preferences"));
-    bar->setObjectName(QStringLiteral("tbrPreferences"));
-    bar->setIconSize(QSize(22, 22));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [this, bar](const char* name, const char* glyph, const char* caption,
-                                    void (TfrmPreferences::*onClick)()) {
-        QAction* action = bar->addAction(Glyph(glyph), QString::fromUtf8(caption));
-        action->setToolTip(QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this, onClick);
-        auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    btnSave = button("btnSave", "feed-save", "Apply and Close", &TfrmPreferences::mnuSaveClick);
-    btnExit = button("btnExit", "exit", "Close", &TfrmPreferences::mnuExitClick);
-    btnHelp = button("btnHelp", "whats-this", "Help", &TfrmPreferences::btnHelpClick);
+    QToolBar* bar = ui::AddToolWindowBar(this, QStringLiteral("Preferences"), QStringLiteral("tbrPreferences"));
+    btnSave = ui::AddToolButton(bar, this, "btnSave", "feed-save", "Apply and Close", &TfrmPreferences::mnuSaveClick);
+    btnExit = ui::AddToolButton(bar, this, "btnExit", "exit", "Close", &TfrmPreferences::mnuExitClick);
+    btnHelp = ui::AddToolButton(bar, this, "btnHelp", "whats-this", "Help", &TfrmPreferences::btnHelpClick);
 }
 
 // --- Binding -----------------------------------------------------------------------------
@@ -282,28 +267,16 @@ bool TfrmPreferences::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmPreferences::ShowModal() {
     FormShow();
-    authoring::RunModal(this, ModalScript ? std::function<void()>([this] { ModalScript(*this); })
-                                          : std::function<void()>());
+    ui::RunModal(this, ModalScript);
 }
 
 void TfrmPreferences::PlaceWindow() {
     if (!core::Settings) return;
-    const core::TWindowPlace& place = core::Settings->Place("preferences");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width())
-        move(place.Left, place.Top);
+    ui::RestoreWindowPlace(this, core::Settings->Place("preferences"));
 }
 
 void TfrmPreferences::StoreWindowPlace() {
-    if (!core::Settings || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    core::TWindowPlace& place = core::Settings->Place("preferences");
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    if (core::Settings) ui::StoreWindowPlace(this, core::Settings->Place("preferences"));
 }
 
 void TfrmPreferences::FormShow() {

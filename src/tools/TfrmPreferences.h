@@ -12,9 +12,6 @@
 
 #include "ui/DialogSeams.h"
 
-namespace Ui {
-class TfrmPreferences;
-}
 namespace editor {
 class TCompoundPanel;
 }
@@ -27,6 +24,7 @@ class QLabel;
 class QSpinBox;
 class QToolButton;
 class TRichField;
+struct TPreferencesForm;
 
 class TfrmPreferences : public QMainWindow {
     Q_OBJECT
@@ -40,11 +38,11 @@ public:
     // Shows the window modally and returns once it has closed.
     void ShowModal();
     // Runs once each modal showing has started, inside its loop, in place of
-    // the user; a window it leaves open is then closed. With scripted dialogs
+    // the user; a window it leaves open is then hidden. With scripted dialogs
     // and no script, a showing ends at once, so no test ever blocks.
     std::function<void(TfrmPreferences&)> ModalScript;
 
-    Ui::TfrmPreferences* Form() const { return ui.get(); }
+    TPreferencesForm* Form() const { return ui.get(); }
 
     // Something was edited since the window was shown or saved.
     bool PreferencesChanged = false;
@@ -99,7 +97,7 @@ private:
     void LeaveField();
     void Changed();
 
-    std::unique_ptr<Ui::TfrmPreferences> ui;
+    std::unique_ptr<TPreferencesForm> ui;
     QToolButton* btnSave = nullptr;
     QToolButton* btnExit = nullptr;
     QToolButton* btnHelp = nullptr;

@@ -2,13 +2,11 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -21,15 +19,16 @@
 
 #include "TfrmMain.h"
 #include "channel/TChannelEditor.h"
-#include "dates/TDatePanel.h"
-#include "items/TItemEditor.h"
 #include "core/Globals.h"
 #include "core/ProgramSettings.h"
 #include "core/TextHelpers.h"
+#include "dates/TDatePanel.h"
 #include "feed/FeedModel.h"
+#include "items/TItemEditor.h"
 #include "ui/BusyGuards.h"
 #include "ui/EditPopup.h"
 #include "ui/TextField.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmSearch.h"
 
 namespace {
@@ -213,22 +212,11 @@ void TfrmSearch::hideEvent(QHideEvent* event) {
 
 void TfrmSearch::PlaceWindow() {
     if (!core::Settings) return;
-    const core::TWindowPlace& place = core::Settings->Place("search");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width())
-        move(place.Left, place.Top);
+    ui::RestoreWindowPlace(this, core::Settings->Place("search"));
 }
 
 void TfrmSearch::StoreWindowPlace() {
-    if (!core::Settings || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    core::TWindowPlace& place = core::Settings->Place("search");
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    if (core::Settings) ui::StoreWindowPlace(this, core::Settings->Place("search"));
 }
 
 bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {

@@ -3,13 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QHideEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,7 +21,10 @@
 #include "core/TextHelpers.h"
 #include "feed/xml/RepairTags.h"
 #include "ui/BusyGuards.h"
+#include "ui/ModalRun.h"
 #include "ui/RtfDocument.h"
+#include "ui/ToolWindowBar.h"
+#include "ui/WindowPlace.h"
 #include "ui_TfrmSource.h"
 
 namespace {
@@ -46,8 +45,6 @@ private:
     bool previous_;
 };
 
-QIcon Glyph(const char* name) { return QIcon(QStringLiteral(":/icons/") + QLatin1String(name)); }
-
 }  // namespace
 
 TfrmSource::TfrmSource(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmSource>()) {
@@ -55,10 +52,10 @@ TfrmSource::TfrmSource(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     dlgMessage = new TMessageDialog(this);
     dlgPrint = new TPrintDialog(this);
 
-    ui->mnuFileReload->setIcon(Glyph("edit-undo"));
-    ui->mnuFileSave->setIcon(Glyph("feed-save"));
-    ui->mnuFilePrint->setIcon(Glyph("feed-print"));
-    ui->mnuFileExit->setIcon(Glyph("exit"));
+    ui->mnuFileReload->setIcon(ui::Glyph("edit-undo"));
+    ui->mnuFileSave->setIcon(ui::Glyph("feed-save"));
+    ui->mnuFilePrint->setIcon(ui::Glyph("feed-print"));
+    ui->mnuFileExit->setIcon(ui::Glyph("exit"));
     connect(ui->mnuFileReload, &QAction::triggered, this, &TfrmSource::mnuFileReloadClick);
     connect(ui->mnuFileSave, &QAction::triggered, this, &TfrmSource::mnuFileSaveClick);
     connect(ui->mnuFilePrint, &QAction::triggered, this, &TfrmSource::mnuFilePrintClick);
@@ -80,54 +77,24 @@ TfrmSource::~TfrmSource() = default;
 TSourceEditor* TfrmSource::Editor() const { return ui->redSource; }
 
 void TfrmSource::CreateToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
-    bar->setObjectName(QStringLiteral("tbrSource"));
-    bar->setIconSize(QSize(22, 22));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [this, bar](const char* name, const char* glyph, const char* caption, void (TfrmSource::*onClick)()) {
-        QAction* action = bar->addAction(Glyph(glyph), QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this, onClick);
-        auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    btnSave = button("btnSave", "feed-save", "Save and Close", &TfrmSource::mnuFileSaveClick);
-    btnExit = button("btnExit", "exit", "Close", &TfrmSource::mnuFileExitClick);
-    btnReload = button("btnReload", "edit-undo", "Reload Source", &TfrmSource::mnuFileReloadClick);
-    btnPrint = button("btnPrint", "feed-print", "Print", &TfrmSource::mnuFilePrintClick);
+    QToolBar* bar = ui::AddToolWindowBar(this, QStringLiteral("Tools"), QStringLiteral("tbrSource"));
+    btnSave = ui::AddToolButton(bar, this, "btnSave", "feed-save", "Save and Close", &TfrmSource::mnuFileSaveClick);
+    btnExit = ui::AddToolButton(bar, this, "btnExit", "exit", "Close", &TfrmSource::mnuFileExitClick);
+    btnReload = ui::AddToolButton(bar, this, "btnReload", "edit-undo", "Reload Source", &TfrmSource::mnuFileReloadClick);
+    btnPrint = ui::AddToolButton(bar, this, "btnPrint", "feed-print", "Print", &TfrmSource::mnuFilePrintClick);
 }
 
 // --- Showing ---------------------------------------------------------------------------
 
 void TfrmSource::ShowModal() {
     ++ModalShowings;
-    QEventLoop loop;
-    connect(this, &TfrmSource::Hidden, &loop, &QEventLoop::quit);
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    if (ModalScript || DialogsScripted()) {
-        QTimer::singleShot(0, &loop, [this] {
-            if (ModalScript) ModalScript(*this);
-            if (isVisible()) hide();
-        });
-    }
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    setWindowModality(Qt::NonModal);
+    ui::RunModal(this, ModalScript);
 }
 
 void TfrmSource::showEvent(QShowEvent* event) {
     // Coming back from the minimised state is no new showing.
     if (!event->spontaneous()) FormShow();
     QMainWindow::showEvent(event);
-}
-
-void TfrmSource::hideEvent(QHideEvent* event) {
-    QMainWindow::hideEvent(event);
-    if (!event->spontaneous()) emit Hidden();
 }
 
 void TfrmSource::FormShow() {
@@ -183,14 +150,8 @@ void TfrmSource::ShowSourceError() {
 }
 
 void TfrmSource::PlaceWindow() {
-    const core::TWindowPlace& place = core::Settings->Place("source");
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (place.Top >= 0 && place.Left >= 0 && place.Top + place.Height <= area.height() &&
-        place.Left + place.Width <= area.width()) {
-        resize(std::max(place.Width, minimumWidth()), std::max(place.Height, minimumHeight()));
-        move(place.Left, place.Top);
-    } else if (const QWidget* owner = parentWidget()) {
+    if (ui::RestoreWindowPlace(this, core::Settings->Place("source"), true)) return;
+    if (const QWidget* owner = parentWidget()) {
         // Nothing stored: over the window it belongs to, not in a corner of the screen.
         const QRect over = owner->window()->frameGeometry();
         move(over.center() - QPoint(width() / 2, height() / 2));
@@ -198,12 +159,7 @@ void TfrmSource::PlaceWindow() {
 }
 
 void TfrmSource::StoreWindowPlace() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    core::TWindowPlace& place = core::Settings->Place("source");
-    place.Top = y();
-    place.Left = x();
-    place.Height = height();
-    place.Width = width();
+    ui::StoreWindowPlace(this, core::Settings->Place("source"));
 }
 
 // --- Rendering -------------------------------------------------------------------------

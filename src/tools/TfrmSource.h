@@ -71,13 +71,8 @@ public slots:
     void mnuViewPlainClick();
     void mnuViewErrorClick();
 
-signals:
-    // The window was hidden, by closing or otherwise.
-    void Hidden();
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "support/CaseNames.h"
 #include "support/LocalFtpServer.h"
 #include "support/LocalSshServer.h"
 
@@ -15,6 +16,7 @@ namespace {
 using feed::test::kFtpPassword;
 using feed::test::kFtpUser;
 using feed::test::LocalFtpServer;
+using test_support::operator<<;
 
 const std::string kComplete = Rss(
     "<title>News</title><link>http://example.com/</link><description>All the news</description>"

@@ -140,7 +140,7 @@ protected:
     }
 
     template <typename T>
-    T* Find(const char* name) {
+    T* Find(const char* name) const {
         T* found = window->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name;
         return found;

@@ -17,12 +17,12 @@
 #include <QToolButton>
 
 #include "MainToolFixture.h"
+#include "TPreferencesForm.h"
 #include "TfrmPreferences.h"
 #include "core/SmartDate.h"
 #include "core/TextHelpers.h"
 #include "support/CaseNames.h"
 #include "ui/SpellChecker.h"
-#include "ui_TfrmPreferences.h"
 
 namespace tools_test {
 namespace {
@@ -86,7 +86,7 @@ protected:
     }
 
     TfrmPreferences* prefs = nullptr;
-    Ui::TfrmPreferences* form = nullptr;
+    TPreferencesForm* form = nullptr;
 };
 
 TEST_F(PreferencesWindowTest, PagesAndCaptions) {
@@ -141,7 +141,7 @@ TEST_F(PreferencesWindowTest, EveryToolBarButtonOpensIt) {
 
 struct SaveCase {
     const char* name;
-    std::function<void(Ui::TfrmPreferences&)> edit;
+    std::function<void(TPreferencesForm&)> edit;
     std::function<void(const core::TProgramSettings&)> check;
 };
 
@@ -163,7 +163,7 @@ TEST_P(PreferencesSaveTest, SavedToTheSettingsFileAndShownAgain) {
 
 const SaveCase kSaveCases[] = {
     {"FeedTextFields",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          Type(f.edtDefFeedWebmaster, "  web@example.com ");
          Type(f.edtDefFeedManagingEditor, "ed@example.com");
          Type(f.edtDefFeedCopyright, "(c) Us");
@@ -180,7 +180,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.DefFeedTtl, "30");
      }},
     {"FeedCompounds",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          Type(f.edtDefFeedCategory, "News");
          Type(f.edtDefFeedCategoryDomain, "dmoz");
          Type(f.edtDefFeedCloudDomain, "rpc.example.com");
@@ -207,7 +207,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.DefFeedTextInputLink, "http://s/");
      }},
     {"SkipHoursDaysAndLanguage",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          f.lstDefFeedSkipHours->item(3)->setCheckState(Qt::Checked);
          f.lstDefFeedSkipHours->item(23)->setCheckState(Qt::Checked);
          f.lstDefFeedSkipDays->item(1)->setCheckState(Qt::Checked);
@@ -219,7 +219,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.DefFeedLanguage, "de-de");
      }},
     {"AllFeedsItemFields",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          Type(f.edtDefItemLink, "http://item/");
          Type(f.edtDefItemAuthor, "me@example.com");
          Type(f.edtDefItemSource, "Wire");
@@ -248,7 +248,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.DefItemCategoryDomain, "d");
      }},
     {"CurrentFeedItemFields",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          Type(f.edtDefLink, "http://own/");
          Type(f.edtDefAuthor, "own@example.com");
          Type(f.edtDefGuid, "own-guid");
@@ -268,7 +268,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.DefItemGuidIsPermaLink, "true") << "the all-feeds box is not touched";
      }},
     {"SmartDateRules",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          f.cmbAllFeedSmartDateDate->setCurrentIndex(25);  // X Tuesday of the month
          f.spnAllFeedSmartDateDateX->setValue(3);
          f.cmbAllFeedSmartDateTime->setCurrentIndex(14);  // 1:00 PM
@@ -288,7 +288,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(s.Feeds.front()->ItemSmartDateDateX, 15);
      }},
     {"SpellingOptions",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          f.chkSpellIgnoreUpper->setChecked(false);
          f.chkSpellIgnoreQuoted->setChecked(false);
          f.chkSpellAutoCorrectCaps->setChecked(false);
@@ -301,7 +301,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_FALSE(s.SpellAutoCorrectCaps);
      }},
     {"DisplayOptions",
-     [](Ui::TfrmPreferences& f) {
+     [](TPreferencesForm& f) {
          f.chkDisableSkins->setChecked(true);
          f.chkFeedFilenamesOnly->setChecked(false);
      },
