@@ -265,13 +265,14 @@ void TfrmMain::InitMainWindow() {
 }
 
 // Tab runs through every page's controls in this order; each page's
-// controls are reached only while it is shown.
+// controls are reached only while it is shown. A control that takes no focus
+// (the time picker's fields, which its buttons set) is left out: Qt links
+// nothing to or from one, which would cut the chain in two.
 void TfrmMain::SetTabOrder() {
     static const char* const kTabOrder[] = {
     "pgcMain", "btnFeedWhatsThis", "lstFeeds", "pgcFeed", "edtFeedTitle", "edtFeedDescription", "edtFeedLink",
-    "edtFeedPubDate", "calFeedPubDate", "timFeedPubDate", "btnFeedTimePicker", "edtFeedTimeHour",
-    "edtFeedTimeMinute", "edtFeedTimeSecond", "EdtFeedTimeAmPm", "btnFeedTimeOk", "btnFeedPubDateSwitch",
-    "btnFeedSmartDate", "cmbFeedSkipHours", "cmbFeedSkipDays", "cmbFeedLanguage", "edtFeedCategoryValues",
+    "edtFeedPubDate", "calFeedPubDate", "timFeedPubDate", "btnFeedTimePicker", "btnFeedTimeOk",
+    "btnFeedPubDateSwitch", "btnFeedSmartDate", "cmbFeedSkipHours", "cmbFeedSkipDays", "cmbFeedLanguage", "edtFeedCategoryValues",
     "btnFeedCategoryValues", "edtFeedCategory", "edtFeedCategoryDomain", "btnFeedCategoryClose",
     "edtFeedCloudValues", "btnFeedCloudValues", "edtFeedCloudDomain", "edtFeedCloudPort", "edtFeedCloudPath",
     "edtFeedCloudRegisterProcedure", "edtFeedCloudProtocol", "btnFeedCloudClose", "edtFeedTextInputValues",
@@ -281,9 +282,9 @@ void TfrmMain::SetTabOrder() {
     // the channel's "Podcast" page
     "edtFeedItunesAuthor", "edtFeedItunesOwnerName", "edtFeedItunesOwnerEmail", "edtFeedItunesImage",
     "cmbFeedItunesCategory", "cmbFeedItunesSubCategory", "cmbFeedItunesExplicit", "cmbFeedItunesType",
-    "chkFeedAutoDate", "btnItemWhatsThis", "lstItems", "pgcItem", "edtItemTitle", "edtItemDescription", "edtItemLink", "edtItemPubDate",
-    "calItemPubDate", "timItemPubDate", "btnItemTimePicker", "edtItemTimeHour", "edtItemTimeMinute",
-    "edtItemTimeSecond", "EdtItemTimeAmPm", "btnItemTimeOk", "btnItemPubDateSwitch", "btnItemSmartDate",
+    "chkFeedAutoDate", "btnItemWhatsThis", "lstItems", "pgcItem", "edtItemTitle", "edtItemDescription",
+    "edtItemLink", "edtItemPubDate", "calItemPubDate", "timItemPubDate", "btnItemTimePicker", "btnItemTimeOk",
+    "btnItemPubDateSwitch", "btnItemSmartDate",
     "edtItemCategoryValues", "btnItemCategoryValues", "edtItemCategory", "edtItemCategoryDomain",
     "btnItemCategoryClose", "edtItemGuidValues", "btnItemGuidValues", "edtItemGuid", "chkItemGuidIsPermaLink",
     "btnItemGuidClose", "edtItemSourceValues", "btnItemSourceValues", "edtItemSource", "edtItemSourceUrl",
@@ -303,7 +304,15 @@ void TfrmMain::SetTabOrder() {
     QWidget* previous = nullptr;
     for (const char* name : kTabOrder) {
         auto* widget = findChild<QWidget*>(name);
-        if (!widget) continue;
+        if (!widget || widget->focusPolicy() == Qt::NoFocus) continue;
+        // A tab control's tab bar is what is linked. The control itself
+        // leaves the chain: Tab would otherwise reach the bar through it at
+        // the control's old place as well.
+        if (QWidget* bar = widget->focusProxy(); bar && widget->isAncestorOf(bar)) {
+            widget->setFocusProxy(nullptr);
+            widget->setFocusPolicy(Qt::NoFocus);
+            widget = bar;
+        }
         if (previous) setTabOrder(previous, widget);
         previous = widget;
     }
