@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "feed/reader/ReaderText.h"
 #include "feed/text/TextRoutines.h"
 #include "feed/xml/XmlDocument.h"
 
@@ -115,22 +116,17 @@ std::string ValueIn(const XmlNode& element, PodcastField field) {
     }
 }
 
+// The text as XML character data, or as an attribute value in double quotes.
 std::string Escaped(std::string_view text, bool attribute) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"':
-                if (attribute) out += "&quot;";
-                else out += c;
-                break;
-            default: out += c;
-        }
+    std::string out = reader::TextAsHtml(std::string(text));
+    if (!attribute || out.find('"') == std::string::npos) return out;
+    std::string quoted;
+    quoted.reserve(out.size() + 8);
+    for (const char c : out) {
+        if (c == '"') quoted += "&quot;";
+        else quoted += c;
     }
-    return out;
+    return quoted;
 }
 
 // The text as one or more CDATA sections ("]]>" cannot stand inside one).
