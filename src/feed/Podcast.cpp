@@ -1,6 +1,7 @@
 #include "feed/Podcast.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "feed/reader/ReaderText.h"
 #include "feed/text/TextRoutines.h"
@@ -65,16 +66,11 @@ bool IsFieldElement(const TFeedChannel& channel, const XmlNode& node, const Fiel
     return uri.empty() ? prefix == wanted.Prefix : uri == wanted.Namespace;
 }
 
-// A kept element parsed on its own.
-struct Parsed {
-    XmlDocument doc;
-    const XmlNode* Root() const { return doc.Root(); }
-};
-
-// The index of the field's first element among the kept ones, with its parse.
+// The field's first element among the kept ones: its index and its parse.
 struct Found {
     size_t Index = 0;
-    std::unique_ptr<Parsed> Element;
+    std::unique_ptr<XmlDocument> Parse;
+    const XmlNode& Element() const { return *Parse->Root(); }
 };
 
 std::optional<Found> FindElement(const TFeedChannel& channel, const std::vector<std::string>& extensions,
@@ -83,9 +79,9 @@ std::optional<Found> FindElement(const TFeedChannel& channel, const std::vector<
         const std::string& xml = extensions[i];
         if (xml.size() < 2 || xml[0] != '<' || xml[1] == '!' || xml[1] == '?') continue;
         if (xml.find(wanted.Local) == std::string::npos) continue;  // most are some other element
-        auto parsed = std::make_unique<Parsed>();
-        if (!parsed->doc.Parse(xml) || !parsed->Root()) continue;
-        if (IsFieldElement(channel, *parsed->Root(), wanted)) return Found{i, std::move(parsed)};
+        auto parse = std::make_unique<XmlDocument>();
+        if (!parse->Parse(xml) || !parse->Root()) continue;
+        if (IsFieldElement(channel, *parse->Root(), wanted)) return Found{i, std::move(parse)};
     }
     return std::nullopt;
 }
@@ -255,14 +251,14 @@ std::optional<std::string> Choice(const std::vector<std::string>& choices, std::
 std::string PodcastValue(const TFeedChannel& channel, const std::vector<std::string>& extensions,
                          PodcastField field) {
     const std::optional<Found> found = FindElement(channel, extensions, ElementOf(field));
-    return found ? ValueIn(*found->Element->Root(), field) : std::string();
+    return found ? ValueIn(found->Element(), field) : std::string();
 }
 
 bool SetPodcastValue(TFeedChannel& channel, std::vector<std::string>& extensions, PodcastField field,
                      std::string_view value) {
     const FieldElement wanted = ElementOf(field);
     std::optional<Found> found = FindElement(channel, extensions, wanted);
-    const XmlNode* old = found ? found->Element->Root() : nullptr;
+    const XmlNode* old = found ? &found->Element() : nullptr;
     if (!old && value.empty()) return false;
     if (old && ValueIn(*old, field) == value) return false;
     // A sub-category needs its category.
