@@ -103,14 +103,20 @@ std::string AttributeText(std::string_view raw) {
             continue;
         }
         const size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos) {
+            out.append(raw.substr(i));  // an "&" that starts no reference stays as written
+            break;
+        }
         const std::string_view body = raw.substr(i + 1, semi - i - 1);
         if (body == "amp") out.push_back('&');
         else if (body == "lt") out.push_back('<');
         else if (body == "gt") out.push_back('>');
         else if (body == "apos") out.push_back('\'');
         else if (body == "quot") out.push_back('"');
-        else if (const auto value = ReferenceValue(body.substr(1)); value && *value < 0x110000)
+        else if (const auto value = body.size() > 1 && body[0] == '#' ? ReferenceValue(body.substr(1)) : std::nullopt;
+                 value && *value < 0x110000)
             AppendUtf8(out, static_cast<char32_t>(*value));
+        else out.append(raw.substr(i, semi + 1 - i));
         i = semi + 1;
     }
     return out;
