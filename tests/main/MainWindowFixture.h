@@ -38,13 +38,13 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 
 // Every control of the main window by its name, whichever page or editor
 // holds it: the forms of the shell and of each page, and the two time pickers.
-struct TMainForm : Ui::TfrmMain, Ui::TFeedsPage, Ui::TChannelEditor, Ui::TItemsPage, Ui::TItemEditor, Ui::TImagePage {
+struct TMainForm : Ui::TfrmMain, Ui::TFeedsPage, TChannelEditorForm, Ui::TItemsPage, TItemEditorForm, Ui::TImagePage {
     explicit TMainForm(const ::TfrmMain& window) {
         static_cast<Ui::TfrmMain&>(*this) = *window.Form();
         static_cast<Ui::TFeedsPage&>(*this) = window.Feeds().Form();
-        static_cast<Ui::TChannelEditor&>(*this) = window.Channel().Form();
+        static_cast<TChannelEditorForm&>(*this) = window.Channel().Form();
         static_cast<Ui::TItemsPage&>(*this) = window.Items().Form();
-        static_cast<Ui::TItemEditor&>(*this) = window.ItemEditor().Form();
+        static_cast<TItemEditorForm&>(*this) = window.ItemEditor().Form();
         static_cast<Ui::TImagePage&>(*this) = window.Image().Form();
         const Ui::TTimePicker& feedTime = window.Channel().Date().TimePicker()->Form();
         const Ui::TTimePicker& itemTime = window.ItemEditor().Date().TimePicker()->Form();

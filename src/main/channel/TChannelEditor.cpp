@@ -214,7 +214,7 @@ void TChannelEditor::ApplyFeedDefaults() {
 
 // --- Binding ----------------------------------------------------------------------------
 
-TChannelEditor::TChannelEditor(QWidget* parent) : QTabWidget(parent), ui(std::make_unique<Ui::TChannelEditor>()) {
+TChannelEditor::TChannelEditor(QWidget* parent) : QTabWidget(parent), ui(std::make_unique<TChannelEditorForm>()) {
     ui->setupUi(this);
 }
 

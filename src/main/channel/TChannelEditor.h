@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace Ui {
-class TChannelEditor;
-}
+struct TChannelEditorForm;
 class QWidget;
 class TDatePanel;
 class TPodcastPage;
@@ -22,7 +20,7 @@ public:
     ~TChannelEditor() override;
     // Connects the editor to its window and its fields to their handlers.
     void Attach(TfrmMain* main);
-    Ui::TChannelEditor& Form() const { return *ui; }
+    TChannelEditorForm& Form() const { return *ui; }
     // The channel's publication date.
     TDatePanel& Date() const { return *date_; }
     // The "Podcast" page.
@@ -101,7 +99,7 @@ private:
     void StoreChannelValue(std::string* field, const std::string& value);
     void BindDate();
 
-    std::unique_ptr<Ui::TChannelEditor> ui;
+    std::unique_ptr<TChannelEditorForm> ui;
     TfrmMain* main_ = nullptr;
     TPodcastPage* podcast_ = nullptr;
     TDatePanel* date_ = nullptr;

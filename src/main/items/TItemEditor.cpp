@@ -135,7 +135,7 @@ void TItemEditor::ApplyFeedItemDefaults() {
 // --- Binding ------------------------------------------------------------------------------
 
 TItemEditor::TItemEditor(QWidget* parent)
-    : QTabWidget(parent), ui(std::make_unique<Ui::TItemEditor>()), fetches_(std::make_shared<EnclosureFetches>()) {
+    : QTabWidget(parent), ui(std::make_unique<TItemEditorForm>()), fetches_(std::make_shared<EnclosureFetches>()) {
     ui->setupUi(this);
     fetches_->Window = this;
 }

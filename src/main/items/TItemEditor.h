@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace Ui {
-class TItemEditor;
-}
+struct TItemEditorForm;
 namespace feed {
 struct TFeedItem;
 struct EnclosureInfo;
@@ -28,7 +26,7 @@ public:
     explicit TItemEditor(QWidget* parent = nullptr);
     ~TItemEditor() override;
     void Attach(TfrmMain* main);
-    Ui::TItemEditor& Form() const { return *ui; }
+    TItemEditorForm& Form() const { return *ui; }
     // The item's publication date.
     TDatePanel& Date() const { return *date_; }
     // The "Podcast" page.
@@ -114,7 +112,7 @@ private:
     bool StoreItemValue(std::string feed::TFeedItem::*member, const std::string& value);
     void BindDate();
 
-    std::unique_ptr<Ui::TItemEditor> ui;
+    std::unique_ptr<TItemEditorForm> ui;
     TfrmMain* main_ = nullptr;
     TDatePanel* date_ = nullptr;
     TPodcastPage* podcast_ = nullptr;
