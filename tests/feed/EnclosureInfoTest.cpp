@@ -13,24 +13,9 @@
 namespace feed {
 namespace {
 
-class EnclosureInfoTest : public ::testing::Test {
+class EnclosureInfoTest : public test::HttpServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dataDir_ = new test::TempDir();
-        server_ = new test::LocalHttpServer(dataDir_->Path().string());
-    }
-
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        delete dataDir_;
-        dataDir_ = nullptr;
-    }
-
-    static std::string Url(const std::string& path) { return server_->Url(path); }
-
-    static inline test::TempDir* dataDir_ = nullptr;
-    static inline test::LocalHttpServer* server_ = nullptr;
+    static void SetUpTestSuite() { StartServer(); }
 };
 
 struct AskCase {

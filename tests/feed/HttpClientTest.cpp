@@ -34,31 +34,15 @@ std::string AllByteValues() {
     return bytes;
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public test::HttpServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dataDir_ = new test::TempDir();
-        dataDir_->File("feed.xml", kFeedBytes);
-        server_ = new test::LocalHttpServer(dataDir_->Path().string());
-    }
-
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        delete dataDir_;
-        dataDir_ = nullptr;
-    }
-
-    static std::string Url(const std::string& path) { return server_->Url(path); }
+    static void SetUpTestSuite() { StartServer({{"feed.xml", kFeedBytes}}); }
 
     static void ExpectFailure(const HttpResult& result) {
         EXPECT_FALSE(result.Ok);
         EXPECT_TRUE(result.Body.empty());
         EXPECT_FALSE(result.Error.empty());
     }
-
-    static inline test::TempDir* dataDir_ = nullptr;
-    static inline test::LocalHttpServer* server_ = nullptr;
 };
 
 struct FetchCase {
